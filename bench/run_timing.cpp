@@ -14,7 +14,7 @@
 #include "run/RunNotifier.h"
 #include "run/Schedule.h"
 #include "run/SessionRunLink.h"
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 #include "Simulator.h"
 

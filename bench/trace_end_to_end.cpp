@@ -16,7 +16,7 @@
 
 #include "database/CMsgSignal.h"
 #include "platform/UserPrompt.h"
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 #include "trace/DatabaseMessageNamer.h"
 #include "trace/TracePipeline.h"
 

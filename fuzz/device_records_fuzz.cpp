@@ -3,7 +3,7 @@
 // bits) and whether the bytes come as answer blocks (bit 2): then each block
 // is [length high][length low][payload] and ends the read when the input
 // does. The collected data never exceeds the read buffer.
-#include "keymap/BlockReceive.h"
+#include "device/BlockReceive.h"
 #include "keymap/DeviceRecords.h"
 
 #include "kiv/KIVMessages.h"

@@ -3,7 +3,6 @@
 #include "keymap/KeyFields.h"
 #include "keymap/KeyMapDatabases.h"
 #include "keymap/KeyMapTexts.h"
-#include "shell/SessionTexts.h"
 
 #include "database/SignalCodec.h"
 
@@ -247,7 +246,7 @@ bool encodeSingleKeyList(const CKeyMap& keyMap, DeviceBytes& out, std::string& e
         const tKeyFrame& frame = key.frames.front();
         bytes.push_back(static_cast<std::uint8_t>(parseDecimal(key.name)));
         if (!putFrameHead(bytes, frame))
-            return refuse(error, sessiontext::kFrameNotStorable, key.name);
+            return refuse(error, keymaptext::kFrameNotStorable, key.name);
         put16(bytes, frame.periodicInterval);
         bytes.push_back(channelByte(frame));
     }
@@ -258,12 +257,12 @@ bool encodeSingleKeyList(const CKeyMap& keyMap, DeviceBytes& out, std::string& e
 bool encodeScenarioKey(const tKeyEntry& key, DeviceBytes& out, std::string& error)
 {
     if (key.frames.size() > kMaxScenarioFrames)
-        return refuse(error, sessiontext::kScenarioTooManyFrames, key.name);
+        return refuse(error, keymaptext::kScenarioTooManyFrames, key.name);
     DeviceBytes bytes{static_cast<std::uint8_t>(parseDecimal(key.name)), static_cast<std::uint8_t>(key.type),
                       static_cast<std::uint8_t>(key.frames.size())};
     for (const tKeyFrame& frame : key.frames) {
         if (!putFrameHead(bytes, frame))
-            return refuse(error, sessiontext::kFrameNotStorable, key.name);
+            return refuse(error, keymaptext::kFrameNotStorable, key.name);
         put16(bytes, frame.canFrameDelay);
         bytes.push_back(channelByte(frame));
     }
@@ -279,12 +278,12 @@ bool encodeIgnitionList(const CIgnition& ignition, DeviceBytes& out, std::string
         if (!key)
             continue;
         if (key->frames.size() > kMaxIgnitionFrames)
-            return refuse(error, sessiontext::kIgnitionTooManyFrames, key->name);
+            return refuse(error, keymaptext::kIgnitionTooManyFrames, key->name);
         for (std::size_t index = 0; index < key->frames.size(); ++index) {
             const tKeyFrame& frame = key->frames[index];
             bytes.push_back(static_cast<std::uint8_t>(type * 10 + static_cast<int>(index)));
             if (!putFrameHead(bytes, frame))
-                return refuse(error, sessiontext::kFrameNotStorable, key->name);
+                return refuse(error, keymaptext::kFrameNotStorable, key->name);
             put16(bytes, frame.periodicInterval);
             bytes.push_back(channelByte(frame));
         }
@@ -327,11 +326,11 @@ bool encodeProgressiveList(const CProgressive& progressive, DeviceBytes& out, st
             continue;
         const int number = parseDecimal(key.name);
         if (number < 0 || number > 2)
-            return refuse(error, sessiontext::kProgressiveNumberTooHigh, key.name);
+            return refuse(error, keymaptext::kProgressiveNumberTooHigh, key.name);
         const tKeyFrame& frame = key.frames.front();
         bytes.insert(bytes.end(), {kProgressiveCodes[number], 0x00, 0x01});
         if (!putFrameHead(bytes, frame))
-            return refuse(error, sessiontext::kFrameNotStorable, key.name);
+            return refuse(error, keymaptext::kFrameNotStorable, key.name);
         put16(bytes, frame.periodicInterval);
         bytes.push_back(static_cast<std::uint8_t>(parseDecimal(frame.startByte)));
         bytes.push_back(static_cast<std::uint8_t>(parseDecimal(frame.startBit)));
@@ -340,7 +339,7 @@ bool encodeProgressiveList(const CProgressive& progressive, DeviceBytes& out, st
         const DeviceBytes maximum = progressiveImage(frame, frame.progressiveMax);
         const auto step = stepBytes(frame.progressiveStep);
         if (minimum.size() != 8 || maximum.size() != 8 || !step)
-            return refuse(error, sessiontext::kFrameNotStorable, key.name);
+            return refuse(error, keymaptext::kFrameNotStorable, key.name);
         bytes.insert(bytes.end(), minimum.begin(), minimum.end());
         bytes.insert(bytes.end(), maximum.begin(), maximum.end());
         bytes.insert(bytes.end(), step->begin(), step->end());

@@ -4,6 +4,16 @@
 // as the program shows them. "%s" marks where a value goes.
 namespace kivplus::keymaptext {
 
+// Transfers the device records cannot express; refused before anything is sent.
+inline constexpr const char* kProgressiveNumberTooHigh =
+    "KIV-2xx에는 Progressive Key 0, 1, 2만 저장할 수 있습니다.\nKeyNum : %s";
+inline constexpr const char* kScenarioTooManyFrames =
+    "KIV-2xx에는 CanFrame이 255개를 넘는 Scenario Key를 저장할 수 없습니다.\nKeyNum : %s";
+inline constexpr const char* kIgnitionTooManyFrames =
+    "KIV-2xx에는 Ignition Key마다 CanFrame을 10개까지 저장할 수 있습니다.\nIgnition : %s";
+inline constexpr const char* kFrameNotStorable =
+    "KIV-2xx에 저장할 수 없는 CanFrame이 있습니다 (Message Id 또는 Message Data).\nKeyNum : %s";
+
 inline constexpr const char* kInvalidFile = "잘못된 KeyMap파일 입니다.";
 inline constexpr const char* kSaveFailed = "KeyMap파일 저장 실패";
 inline constexpr const char* kDatabaseNameDiffers =

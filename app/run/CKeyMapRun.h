@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/TransmitReports.h"
+#include "device/TransmitReports.h"
 #include "run/PassTiming.h"
 #include "run/RunCopy.h"
 #include "run/Schedule.h"

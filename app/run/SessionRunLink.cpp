@@ -1,6 +1,6 @@
 #include "run/SessionRunLink.h"
 
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 namespace kivplus {
 

@@ -2,11 +2,11 @@
 
 #include "keymap/KeyMapFile.h"
 #include "keymap/KeyMapTexts.h"
-#include "keymap/KeyMapTransfer.h"
+#include "device/KeyMapTransfer.h"
 #include "platform/IniSettings.h"
 #include "platform/SerialPorts.h"
 #include "platform/UserPrompt.h"
-#include "shell/SessionTexts.h"
+#include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 #include "trace/LogFileCommands.h"
 

@@ -1,5 +1,5 @@
 #include "database/CMsgSignal.h"
-#include "database/ChannelKeyMapDatabases.h"
+#include "keymap/ChannelKeyMapDatabases.h"
 #include "database/DatabaseChannels.h"
 #include "database/DatabaseTexts.h"
 #include "platform/IniSettings.h"

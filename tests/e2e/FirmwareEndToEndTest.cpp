@@ -1,8 +1,8 @@
 // Firmware and boot-loader images sent in blocks to the virtual device.
 #include "SessionFixture.h"
 
-#include "shell/FirmwareUpdate.h"
-#include "shell/SessionTexts.h"
+#include "device/FirmwareUpdate.h"
+#include "device/SessionTexts.h"
 
 #include "TestPaths.h"
 

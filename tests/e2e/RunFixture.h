@@ -6,7 +6,7 @@
 #include "run/RunEnvironment.h"
 #include "run/RunNotifier.h"
 #include "run/SessionRunLink.h"
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 #include "platform/UserPrompt.h"
 

@@ -1,8 +1,8 @@
 // The session's command and answer operations against the virtual device.
 #include "SessionFixture.h"
 
-#include "shell/ModeAnnouncer.h"
-#include "shell/SessionTexts.h"
+#include "device/ModeAnnouncer.h"
+#include "device/SessionTexts.h"
 
 #include <atomic>
 #include <chrono>

@@ -2,8 +2,8 @@
 // with the protocol pauses shortened.
 #pragma once
 
-#include "shell/DeviceSession.h"
-#include "shell/SessionDelay.h"
+#include "device/DeviceSession.h"
+#include "device/SessionDelay.h"
 
 #include "platform/UserPrompt.h"
 

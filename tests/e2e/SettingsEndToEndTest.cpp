@@ -1,9 +1,9 @@
 // Get Dev Setting and Set Dev Setting against the virtual device.
 #include "SessionFixture.h"
 
-#include "shell/DeviceSettings.h"
-#include "shell/ModeAnnouncer.h"
-#include "shell/SessionTexts.h"
+#include "device/DeviceSettings.h"
+#include "device/ModeAnnouncer.h"
+#include "device/SessionTexts.h"
 
 using namespace kivplus;
 using namespace KIVCommon;

@@ -7,9 +7,9 @@
 
 #include "keymap/KeyFields.h"
 #include "keymap/KeyMapTexts.h"
-#include "keymap/KeyMapTransfer.h"
-#include "shell/DeviceJob.h"
-#include "shell/SessionTexts.h"
+#include "device/KeyMapTransfer.h"
+#include "device/DeviceJob.h"
+#include "device/SessionTexts.h"
 
 #include <atomic>
 
@@ -310,7 +310,7 @@ TEST_F(TransferEndToEnd, RecordsTheDeviceCannotHoldAreRefusedBeforeSending)
 {
     progressive.appendEntry(entry("3", KEY_TYPE_PROGRESSIVE, {sweep("Intel", "UNM", "0", "0", "8", "1", "2", "1")}));
     EXPECT_FALSE(transfer.setKeyMapOnDevice());
-    EXPECT_EQ(prompt.texts(), std::vector<std::string>{keymaptext::format(sessiontext::kProgressiveNumberTooHigh, {"3"})});
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{keymaptext::format(keymaptext::kProgressiveNumberTooHigh, {"3"})});
 
     // 240 Single key records of 18 bytes do not fit one command frame.
     progressive.clearKeys();

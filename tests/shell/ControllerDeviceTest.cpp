@@ -4,7 +4,7 @@
 
 #include "kiv/KIVMessages.h"
 #include "shell/DemoSetup.h"
-#include "shell/SessionTexts.h"
+#include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 
 using namespace shelltest;

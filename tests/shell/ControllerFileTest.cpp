@@ -1,7 +1,7 @@
 // Open, Save and Save As KeyMap, File > New and the close sequence.
 #include "ControllerFixture.h"
 
-#include "shell/SessionTexts.h"
+#include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 
 using namespace shelltest;

@@ -1,8 +1,8 @@
 // The session's dispatch of event records: transmit reports confirm runner
 // frames and release the log replay, reported CAN frames go to the trace, and
 // what cannot be held is dropped.
-#include "shell/DeviceSession.h"
-#include "shell/TransmitReports.h"
+#include "device/DeviceSession.h"
+#include "device/TransmitReports.h"
 
 #include "keymap/CKeyMap.h"
 #include "platform/UserPrompt.h"

@@ -1,5 +1,5 @@
 // The allowed wire type / bit rate combinations and the settings payload.
-#include "shell/DeviceSettings.h"
+#include "device/DeviceSettings.h"
 
 #include <gtest/gtest.h>
 

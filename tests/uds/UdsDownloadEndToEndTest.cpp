@@ -7,7 +7,7 @@
 #include "Simulator.h"
 #include "TestPaths.h"
 #include "platform/UserPrompt.h"
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 #include <gtest/gtest.h>
 

@@ -7,13 +7,13 @@
 #include "keymap/KeyMapFile.h"
 #include "keymap/KeyMapLists.h"
 #include "keymap/KeyMapTexts.h"
-#include "keymap/KeyMapTransfer.h"
+#include "device/KeyMapTransfer.h"
 #include "platform/UserPrompt.h"
-#include "shell/DeviceSession.h"
-#include "shell/DeviceSettings.h"
-#include "shell/FirmwareUpdate.h"
-#include "shell/ModeAnnouncer.h"
-#include "shell/SessionTexts.h"
+#include "device/DeviceSession.h"
+#include "device/DeviceSettings.h"
+#include "device/FirmwareUpdate.h"
+#include "device/ModeAnnouncer.h"
+#include "device/SessionTexts.h"
 
 #include <algorithm>
 #include <cstdio>

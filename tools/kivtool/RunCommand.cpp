@@ -13,8 +13,8 @@
 #include "run/RunEnvironment.h"
 #include "run/RunNotifier.h"
 #include "run/SessionRunLink.h"
-#include "shell/DeviceSession.h"
-#include "shell/ModeAnnouncer.h"
+#include "device/DeviceSession.h"
+#include "device/ModeAnnouncer.h"
 
 #include <atomic>
 #include <csignal>

@@ -6,8 +6,8 @@
 #include "ConsolePrompt.h"
 
 #include "database/CMsgSignal.h"
-#include "shell/DeviceSession.h"
-#include "shell/ModeAnnouncer.h"
+#include "device/DeviceSession.h"
+#include "device/ModeAnnouncer.h"
 #include "trace/AutoLogFile.h"
 #include "trace/DatabaseMessageNamer.h"
 #include "trace/TracePipeline.h"

@@ -6,7 +6,7 @@
 #include "kiv/KIV.h"
 #include "kiv/KIVCanRecord.h"
 #include "kiv/KIVMessages.h"
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 #include "shell/UdsParameters.h"
 #include "uds/SequenceFile.h"
 

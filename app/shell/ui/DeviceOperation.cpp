@@ -1,6 +1,6 @@
 #include "shell/ui/DeviceOperation.h"
 
-#include "shell/DeviceJob.h"
+#include "device/DeviceJob.h"
 
 #include <QEventLoop>
 #include <QProgressDialog>

@@ -1,8 +1,8 @@
-#include "shell/FirmwareUpdate.h"
+#include "device/FirmwareUpdate.h"
 
-#include "shell/DeviceSession.h"
-#include "shell/SessionDelay.h"
-#include "shell/SessionTexts.h"
+#include "device/DeviceSession.h"
+#include "device/SessionDelay.h"
+#include "device/SessionTexts.h"
 
 #include "platform/UserPrompt.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "keymap/BlockReceive.h"
+#include "device/BlockReceive.h"
 #include "keymap/CIgnition.h"
 #include "keymap/CKeyMap.h"
 #include "keymap/CProgressive.h"
 #include "keymap/DeviceRecords.h"
 #include "keymap/KeyMapLists.h"
-#include "shell/DeviceJob.h"
+#include "device/DeviceJob.h"
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "shell/TransmitReports.h"
+#include "device/TransmitReports.h"
 
 #include "keymap/KeyRecords.h"
 

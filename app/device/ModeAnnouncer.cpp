@@ -1,6 +1,6 @@
-#include "shell/ModeAnnouncer.h"
+#include "device/ModeAnnouncer.h"
 
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 #include "kiv/KIVMessages.h"
 

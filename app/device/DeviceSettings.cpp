@@ -1,9 +1,9 @@
-#include "shell/DeviceSettings.h"
+#include "device/DeviceSettings.h"
 
-#include "shell/DeviceSession.h"
-#include "shell/ModeAnnouncer.h"
-#include "shell/SessionDelay.h"
-#include "shell/SessionTexts.h"
+#include "device/DeviceSession.h"
+#include "device/ModeAnnouncer.h"
+#include "device/SessionDelay.h"
+#include "device/SessionTexts.h"
 
 #include "platform/UserPrompt.h"
 

@@ -1,4 +1,4 @@
-#include "database/ChannelKeyMapDatabases.h"
+#include "keymap/ChannelKeyMapDatabases.h"
 
 #include "database/DatabaseChannels.h"
 

@@ -1,4 +1,4 @@
-#include "shell/SessionDelay.h"
+#include "device/SessionDelay.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "shell/DeviceJob.h"
+#include "device/DeviceJob.h"
 
 #include <system_error>
 

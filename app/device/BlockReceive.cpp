@@ -1,6 +1,6 @@
-#include "keymap/BlockReceive.h"
+#include "device/BlockReceive.h"
 
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
 namespace kivplus {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DeviceJob.h"
+#include "device/DeviceJob.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "keymap/KeyMapTransfer.h"
+#include "device/KeyMapTransfer.h"
 
 #include "keymap/KeyMapDatabases.h"
 #include "keymap/KeyMapTexts.h"
 #include "platform/UserPrompt.h"
-#include "shell/DeviceSession.h"
-#include "shell/ModeAnnouncer.h"
-#include "shell/SessionDelay.h"
-#include "shell/SessionTexts.h"
+#include "device/DeviceSession.h"
+#include "device/ModeAnnouncer.h"
+#include "device/SessionDelay.h"
+#include "device/SessionTexts.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "shell/DeviceSession.h"
+#include "device/DeviceSession.h"
 
-#include "shell/SessionDelay.h"
-#include "shell/SessionTexts.h"
+#include "device/SessionDelay.h"
+#include "device/SessionTexts.h"
 
 #include "platform/UserPrompt.h"
 #include "trace/TraceEvent.h"

@@ -20,15 +20,7 @@ inline constexpr const char* kKeyMapWriteFailed = "Key Map을 저장 실패하�
 inline constexpr const char* kIgnitionWriteFailed = "Ignition List을 저장 실패하였습니다. 다시 실행해 주세요";
 inline constexpr const char* kProgressiveWriteFailed = "Progressive List을 저장 실패하였습니다. 다시 실행해 주세요";
 
-// Transfers the device records cannot express; refused before anything is sent.
-inline constexpr const char* kProgressiveNumberTooHigh =
-    "KIV-2xx에는 Progressive Key 0, 1, 2만 저장할 수 있습니다.\nKeyNum : %s";
-inline constexpr const char* kScenarioTooManyFrames =
-    "KIV-2xx에는 CanFrame이 255개를 넘는 Scenario Key를 저장할 수 없습니다.\nKeyNum : %s";
-inline constexpr const char* kIgnitionTooManyFrames =
-    "KIV-2xx에는 Ignition Key마다 CanFrame을 10개까지 저장할 수 있습니다.\nIgnition : %s";
-inline constexpr const char* kFrameNotStorable =
-    "KIV-2xx에 저장할 수 없는 CanFrame이 있습니다 (Message Id 또는 Message Data).\nKeyNum : %s";
+// Transfers too large for one device record.
 inline constexpr const char* kPayloadTooLarge =
     "KIV-2xx에 보낼 %s 데이터가 %s bytes로 최대 크기(4189 bytes)를 넘습니다.";
 inline constexpr const char* kAnswerTooLarge = "KIV-2xx에서 받은 데이터가 최대 크기(4192 bytes)를 넘습니다.";
