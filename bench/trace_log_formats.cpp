@@ -27,7 +27,8 @@ using benchsupport::Timing;
 using benchsupport::timed;
 
 // "write FMT PATH COUNT" writes COUNT frames, "read FMT PATH" reads a file;
-// each prints "FMT seconds count" timed inside python (start-up not counted).
+// each prints "FMT seconds cpu-seconds count" timed inside python (start-up
+// not counted).
 constexpr const char* kPythonScript = R"(import sys, time, random
 import can
 readers = {"asc": can.ASCReader, "blf": can.BLFReader, "log": can.CanutilsLogReader, "trc": can.TRCReader}
@@ -39,15 +40,15 @@ if op == "write":
     msgs = [can.Message(timestamp=1700000000 + i * 0.00025, arbitration_id=0x100 + rnd.randint(0, 1999),
                         data=bytes(rnd.randint(0, 255) for _ in range(8)), is_rx=i % 7 != 0, channel=i % 2)
             for i in range(count)]
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     w = writers[fmt](path)
     for m in msgs:
         w.on_message_received(m)
     w.stop()
 else:
-    start = time.perf_counter()
+    start, cpu = time.perf_counter(), time.process_time()
     count = sum(1 for _ in readers[fmt](path))
-print("%s %.3f %d" % (fmt, time.perf_counter() - start, count))
+print("%s %.3f %.3f %d" % (fmt, time.perf_counter() - start, time.process_time() - cpu, count))
 )";
 
 std::string python()
@@ -60,15 +61,15 @@ bool havePythonCan()
     return std::system((python() + " -c 'import can' >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Seconds python-can reported for one operation; negative when it failed.
-double runPython(const fs::path& script, const std::string& args, long& count)
+// Seconds (wall and CPU) python-can reported for one operation; negative when it failed.
+double runPython(const fs::path& script, const std::string& args, long& count, double& cpu)
 {
     FILE* pipe = popen((python() + " " + script.string() + " " + args + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return -1;
     char format[16] = {};
     double seconds = -1;
-    if (std::fscanf(pipe, "%15s %lf %ld", format, &seconds, &count) != 3)
+    if (std::fscanf(pipe, "%15s %lf %lf %ld", format, &seconds, &cpu, &count) != 4)
         seconds = -1;
     pclose(pipe);
     return seconds;
@@ -94,10 +95,20 @@ long streamRead(const std::string& path)
     return count;
 }
 
-void printTiming(const char* what, const Timing& t, long records)
+void printTiming(const char* what, const Timing& t, double cpu, long records)
 {
-    std::printf("  %-34s %8.3f s raw %8.3f s outside %d pauses  %12.0f rec/s\n", what, t.raw, t.outside, t.pauses,
-                records / t.outside);
+    std::printf("  %-30s %7.3f s raw %7.3f s outside %3d pauses %7.3f s cpu %11.0f rec/s\n", what, t.raw, t.outside,
+                t.pauses, cpu, records / t.outside);
+}
+
+// Runs work and returns its timing and the CPU seconds of this process it took.
+template <typename Work>
+Timing timedWithCpu(const PauseWatcher& watcher, double& cpu, Work&& work)
+{
+    const double before = tracebench::cpuSeconds();
+    const Timing t = timed(watcher, work);
+    cpu = tracebench::cpuSeconds() - before;
+    return t;
 }
 
 } // namespace
@@ -132,30 +143,33 @@ int main(int argc, char** argv)
         const std::string path = (folder / (std::string("bench.") + format)).string();
         std::printf("%s\n", format);
         int saved = 0;
-        const Timing write = timed(watcher, [&] { saved = log.saveLogFile(path); });
+        double writeCpu = 0, streamCpu = 0, openCpu = 0;
+        const Timing write = timedWithCpu(watcher, writeCpu, [&] { saved = log.saveLogFile(path); });
         if (saved != 1) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
-        printTiming("write (Save As Log)", write, records);
+        printTiming("write (Save As Log)", write, writeCpu, records);
         long read = 0;
-        const Timing stream = timed(watcher, [&] { read = streamRead(path); });
-        printTiming("read, streamed (kivtool log)", stream, read);
+        const Timing stream = timedWithCpu(watcher, streamCpu, [&] { read = streamRead(path); });
+        printTiming("read, streamed (kivtool log)", stream, streamCpu, read);
         kivplus::CTraceLog back;
         back.allocate(records + 64, true);
-        const Timing open = timed(watcher, [&] { back.openLogFile(path); });
-        printTiming("read into a log (Open Log)", open, back.count());
+        const Timing open = timedWithCpu(watcher, openCpu, [&] { back.openLogFile(path); });
+        printTiming("read into a log (Open Log)", open, openCpu, back.count());
         std::printf("  file %ju bytes\n", std::uintmax_t(fs::file_size(path)));
         if (withPython && std::string("asc blf log trc").find(format) != std::string::npos) {
             long count = 0;
-            const double pyRead = runPython(script, std::string("read ") + format + " " + path, count);
-            std::printf("  python-can read of this file       %8.3f s (%ld frames): ours %.1fx faster\n", pyRead,
-                        count, pyRead / stream.outside);
+            double pyReadCpu = 0, pyWriteCpu = 0;
+            const double pyRead = runPython(script, std::string("read ") + format + " " + path, count, pyReadCpu);
+            std::printf("  python-can read of this file   %7.3f s wall %7.3f s cpu (%ld frames): ours %.1fx faster "
+                        "(cpu %.1fx)\n",
+                        pyRead, pyReadCpu, count, pyRead / stream.outside, pyReadCpu / streamCpu);
             const std::string pyPath = path + ".py." + format;
-            const double pyWrite =
-                runPython(script, std::string("write ") + format + " " + pyPath + " " + std::to_string(records), count);
-            std::printf("  python-can write of %ld frames   %8.3f s: ours %.1fx faster\n", count, pyWrite,
-                        pyWrite / write.outside);
+            const double pyWrite = runPython(
+                script, std::string("write ") + format + " " + pyPath + " " + std::to_string(records), count, pyWriteCpu);
+            std::printf("  python-can write of %ld frames %7.3f s wall %7.3f s cpu: ours %.1fx faster (cpu %.1fx)\n",
+                        count, pyWrite, pyWriteCpu, pyWrite / write.outside, pyWriteCpu / writeCpu);
             fs::remove(pyPath);
         }
         fs::remove(path);
@@ -166,7 +180,8 @@ int main(int argc, char** argv)
     if (withPython && haveAsc2log) {
         const std::string asc = (folder / "python.asc").string();
         long count = 0;
-        runPython(script, "write asc " + asc + " " + std::to_string(records), count);
+        double cpu = 0;
+        runPython(script, "write asc " + asc + " " + std::to_string(records), count, cpu);
         std::printf("python-can ASCWriter file of %ld frames, %ju bytes; three rounds side by side:\n", count,
                     std::uintmax_t(fs::file_size(asc)));
         const std::string command = "asc2log -I " + asc + " -O /dev/null 2>/dev/null";

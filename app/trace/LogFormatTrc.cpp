@@ -59,10 +59,10 @@ public:
             if (cursor.atEnd())
                 continue;
             const std::string_view rest = cursor.restFromHere(LogLineReader::kLineSize);
+            // Header lines count until the first message line; later comments are skipped.
             if (rest[0] == ';') {
-                if (!columns_.empty())
-                    return fail("a header line after the first message line");
-                readHeaderLine(rest);
+                if (columns_.empty())
+                    readHeaderLine(rest);
                 continue;
             }
             if (columns_.empty() && !chooseColumns())

@@ -132,6 +132,7 @@ TEST(TrcFormat, ReadsVersionsOneAndTwo)
          "      1      1059.900 DT 1      0300 Rx -  8    00 00 00 00 04 00 00 00\r\n"
          "      2      1060.250 DT 2  18EFFF00 Tx -  3    01 02 03\r\n"
          "      3      1061.000 RR 1      0301 Rx -  2\r\n"
+         ";   a comment between messages\r\n"
          "      4      1062.000 ER 2         - Rx -  5    04 00 08 00 00\r\n"
          "      5      1063.000 FD 1      0302 Rx -  9    00 01 02 03 04 05 06 07 08 09 0A 0B\r\n"
          "      6      1064.000 ST 1         - Rx -  4    00 00 00 08\r\n",
@@ -180,7 +181,6 @@ TEST(TrcFormat, WritesVersionTwoOneAndRefusesWhatItCannotRead)
         {";$FILEVERSION=2.1\r\n 1 x DT 1 0300 Rx - 0\r\n", "line 2: expected a time offset"},
         {";$FILEVERSION=2.1\r\n 1 1.0 DT 12 0300 Rx - 0\r\n", "line 2: expected a bus number"},
         {";$FILEVERSION=2.1\r\n 1 1.0 DT 1\r\n", "line 2: the line ends before column I"},
-        {";$FILEVERSION=1.1\r\n 1) 1.0 Rx 0300 1 00\r\n;late\r\n", "line 3: a header line after"},
     };
     for (const Case& c : cases) {
         writeFile(dir / "bad.trc", c.text);
