@@ -99,7 +99,7 @@ protected:
         ThreadRegistry::Entry& entry = threads_.entryFor(entryName);
         ThreadRegistry::join(entry);
         copy.runnerStatus.running = 1;
-        ThreadRegistry::launch(entry, copy.name, [this, &copy, body] {
+        ThreadRegistry::launch(entry, copy.name, [&copy, body] {
             tryRealTimePriority();
             body(copy);
         });
