@@ -1,0 +1,215 @@
+// Timing of a played key with and without the run windows on screen: the
+// demo key map's Single key 10 repeating every 10 ms on the virtual device,
+// first with every run window hidden, then with the run manager (the key
+// selected, so its pane follows every pass) and the panel (the key bound to a
+// button) shown and redrawing. For each: the offset of every frame from its
+// due time where the device receives it (median, p99, max), and the lateness
+// of a 1 ms timer on the user-interface thread (the event loop's delay).
+// A watcher thread records the machine's 10-60 ms whole-process pauses; every
+// figure is given raw and outside those pauses.
+//
+//   run_windows_timing [SECONDS]      (default 20 per phase; offscreen)
+#include "keymap/CPanelLayout.h"
+#include "platform/IniSettings.h"
+#include "platform/UserPrompt.h"
+#include "run/KeyRunners.h"
+#include "run/ui/CRunManagerDlg.h"
+#include "shell/CKIVPlusApp.h"
+#include "shell/DemoSetup.h"
+#include "shell/ui/CKIVPlusDlg.h"
+
+#include "Simulator.h"
+
+#include "kiv/KIVMessages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace kivplus;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// The virtual device behind the "KIV-2xx Simulator" entry, kept reachable so
+// that its receive times can be read.
+class BenchDevice : public VirtualDeviceHost {
+public:
+    std::string start() override { return sim.path(); }
+    void stop() override {}
+    kivsim::Simulator sim;
+};
+
+// Sleeps 1 ms at a time and records every wake-up that came 10 to 60 ms late:
+// the whole process stood still then, whatever it was doing.
+class PauseWatcher {
+public:
+    PauseWatcher()
+        : thread_([this](std::stop_token stop) {
+              Clock::time_point before = Clock::now();
+              while (!stop.stop_requested()) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  const Clock::time_point now = Clock::now();
+                  const auto gap = std::chrono::duration<double, std::milli>(now - before).count();
+                  if (gap >= 10.0 && gap <= 60.0) {
+                      std::lock_guard guard(lock_);
+                      pauses_.push_back({before, now});
+                  }
+                  before = now;
+              }
+          })
+    {
+    }
+
+    // Whether t falls in a pause or in the 10 ms after one (work that was
+    // held up is still catching up then).
+    bool inPause(Clock::time_point t) const
+    {
+        std::lock_guard guard(lock_);
+        for (const auto& [from, to] : pauses_)
+            if (t >= from && t <= to + std::chrono::milliseconds(10))
+                return true;
+        return false;
+    }
+    std::size_t count(Clock::time_point from, Clock::time_point to) const
+    {
+        std::lock_guard guard(lock_);
+        return static_cast<std::size_t>(std::count_if(pauses_.begin(), pauses_.end(), [&](const auto& pause) {
+            return pause.first >= from && pause.second <= to;
+        }));
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::pair<Clock::time_point, Clock::time_point>> pauses_;
+    std::jthread thread_;
+};
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+struct Sample {
+    Clock::time_point at;
+    double value;
+};
+
+void printFigures(const char* what, const std::vector<Sample>& samples, const PauseWatcher& watcher)
+{
+    std::vector<double> raw, outside;
+    for (const Sample& sample : samples) {
+        raw.push_back(sample.value);
+        if (!watcher.inPause(sample.at))
+            outside.push_back(sample.value);
+    }
+    if (raw.empty())
+        return;
+    std::printf("  %-22s n %6zu  raw: median %7.3f  p99 %7.3f  max %8.3f | outside pauses (n %6zu): median %7.3f  "
+                "p99 %7.3f  max %8.3f\n",
+                what, raw.size(), percentile(raw, 0.5), percentile(raw, 0.99),
+                *std::max_element(raw.begin(), raw.end()), outside.size(), percentile(outside, 0.5),
+                percentile(outside, 0.99), outside.empty() ? 0.0 : *std::max_element(outside.begin(), outside.end()));
+}
+
+void measure(const char* title, CKIVPlusApp& app, BenchDevice& device, const PauseWatcher& watcher, int seconds)
+{
+    device.sim.device().clearReceived();
+    std::vector<Sample> loopDelays;
+    QElapsedTimer clock;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    qint64 last = 0;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        loopDelays.push_back({Clock::now(), std::max(0.0, static_cast<double>(now - last) / 1e6 - 1.0)});
+        last = now;
+    });
+
+    const Clock::time_point from = Clock::now();
+    app.runners().keyMap.startKey("10");
+    clock.start();
+    tick.start();
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    tick.stop();
+    app.runners().keyMap.stopKey("10");
+    app.runners().keyMap.joinThreads();
+    const Clock::time_point to = Clock::now();
+
+    std::vector<Sample> offsets;
+    Clock::time_point first{};
+    for (const kivsim::ReceivedFrame& frame : device.sim.device().received()) {
+        if (frame.frame.type != KIVCommon::MSG_CAN_TX || frame.frame.payload.size() < 2 || frame.frame.payload[1] != 10)
+            continue;
+        if (offsets.empty())
+            first = frame.time;
+        const double due = static_cast<double>(offsets.size()) * 10.0;
+        offsets.push_back({frame.time, std::chrono::duration<double, std::milli>(frame.time - first).count() - due});
+    }
+    std::printf("%s (%d s, %zu machine pauses of 10-60 ms)\n", title, seconds, watcher.count(from, to));
+    printFigures("key offset ms", offsets, watcher);
+    if (loopDelays.size() > 1)
+        printFigures("event-loop delay ms", std::vector<Sample>(loopDelays.begin() + 1, loopDelays.end()), watcher);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
+
+    QTemporaryDir folder;
+    IniSettings ini(folder.filePath(QStringLiteral("KivPlus.ini")).toStdString());
+    ScriptedPrompt prompt;
+    BenchDevice device;
+    CKIVPlusApp app(prompt, ini, CKIV::getInstance(), false);
+    app.setVirtualDevice(&device);
+    CKIVPlusDlg window(app);
+    window.show();
+    if (!startDemo(app, std::filesystem::path(KIV_BENCH_SOURCE_DIR) / "examples")) {
+        std::fprintf(stderr, "the demo did not start\n");
+        return 1;
+    }
+    tKeyEntry key = *app.keyMap().findKey("10");
+    key.frames.front().periodicInterval = "10";
+    app.runners().keyMap.loadKey(key);
+    app.panelLayout().setControlKey(CPanelLayout::kNormalControl, 11, 10);
+    for (ShellWindow shown : {ShellWindow::RunManager, ShellWindow::Panel, ShellWindow::ScenarioGroup, ShellWindow::Editor})
+        window.hideWindow(shown);
+    QCoreApplication::processEvents();
+
+    const PauseWatcher watcher;
+    measure("Single key 10 every 10 ms, run windows hidden", app, device, watcher, seconds);
+
+    window.showWindow(ShellWindow::RunManager);
+    window.showWindow(ShellWindow::Panel);
+    QCoreApplication::processEvents();
+    auto* manager = static_cast<CRunManagerDlg*>(window.window(ShellWindow::RunManager));
+    const auto items = manager->tree()->findItems(QStringLiteral("10 Gear_Status"), Qt::MatchExactly | Qt::MatchRecursive);
+    if (!items.isEmpty())
+        manager->tree()->setCurrentItem(items.front());
+    measure("Single key 10 every 10 ms, run manager and panel shown", app, device, watcher, seconds);
+    return 0;
+}
