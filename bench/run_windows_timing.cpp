@@ -2,8 +2,8 @@
 // demo key map's Single key 10 repeating every 10 ms on the virtual device,
 // first with every run window hidden, then with the run manager (the key
 // selected, so its pane follows every pass) and the panel (the key bound to a
-// button) shown and redrawing. For each: the offset of every frame from its
-// due time where the device receives it (median, p99, max), and the lateness
+// button) shown and redrawing. For each: the time between the key's frames
+// where the device receives them (median, p99, max), and the lateness
 // of a 1 ms timer on the user-interface thread (the event loop's delay).
 // A watcher thread records the machine's 10-60 ms whole-process pauses; every
 // figure is given raw and outside those pauses.
@@ -154,18 +154,23 @@ void measure(const char* title, CKIVPlusApp& app, BenchDevice& device, const Pau
     app.runners().keyMap.joinThreads();
     const Clock::time_point to = Clock::now();
 
-    std::vector<Sample> offsets;
-    Clock::time_point first{};
+    // The runner keeps its passes on the grid of the first one, catching up
+    // after a stall, so the offset of a frame from a due time depends on how
+    // stalls are counted; the time from one frame to the next (due: 10 ms)
+    // does not, and shows every late frame and every catch-up.
+    std::vector<Sample> intervals;
+    Clock::time_point previous{};
+    std::size_t frames = 0;
     for (const kivsim::ReceivedFrame& frame : device.sim.device().received()) {
         if (frame.frame.type != KIVCommon::MSG_CAN_TX || frame.frame.payload.size() < 2 || frame.frame.payload[1] != 10)
             continue;
-        if (offsets.empty())
-            first = frame.time;
-        const double due = static_cast<double>(offsets.size()) * 10.0;
-        offsets.push_back({frame.time, std::chrono::duration<double, std::milli>(frame.time - first).count() - due});
+        if (frames++ > 0)
+            intervals.push_back({frame.time, std::chrono::duration<double, std::milli>(frame.time - previous).count()});
+        previous = frame.time;
     }
-    std::printf("%s (%d s, %zu machine pauses of 10-60 ms)\n", title, seconds, watcher.count(from, to));
-    printFigures("key offset ms", offsets, watcher);
+    std::printf("%s (%d s, %zu frames, %zu machine pauses of 10-60 ms)\n", title, seconds, frames,
+                watcher.count(from, to));
+    printFigures("frame interval ms", intervals, watcher);
     if (loopDelays.size() > 1)
         printFigures("event-loop delay ms", std::vector<Sample>(loopDelays.begin() + 1, loopDelays.end()), watcher);
     std::fflush(stdout);
