@@ -5,8 +5,8 @@
 // button) shown and redrawing. For each: the time between the key's frames
 // where the device receives them (median, p99, max), and the lateness
 // of a 1 ms timer on the user-interface thread (the event loop's delay).
-// A watcher thread records the machine's 10-60 ms whole-process pauses; every
-// figure is given raw and outside those pauses.
+// A watcher thread records the machine's whole-process pauses; every figure
+// is given raw and outside those pauses.
 //
 //   run_windows_timing [SECONDS]      (default 20 per phase; offscreen)
 #include "keymap/CPanelLayout.h"
@@ -18,6 +18,7 @@
 #include "shell/DemoSetup.h"
 #include "shell/ui/CKIVPlusDlg.h"
 
+#include "PauseWatcher.h"
 #include "Simulator.h"
 
 #include "kiv/KIVMessages.h"
@@ -34,12 +35,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 using namespace kivplus;
-using Clock = std::chrono::steady_clock;
+using benchsupport::PauseWatcher;
+using Clock = PauseWatcher::Clock;
 
 namespace {
 
@@ -50,51 +51,6 @@ public:
     std::string start() override { return sim.path(); }
     void stop() override {}
     kivsim::Simulator sim;
-};
-
-// Sleeps 1 ms at a time and records every wake-up that came 10 to 60 ms late:
-// the whole process stood still then, whatever it was doing.
-class PauseWatcher {
-public:
-    PauseWatcher()
-        : thread_([this](std::stop_token stop) {
-              Clock::time_point before = Clock::now();
-              while (!stop.stop_requested()) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  const Clock::time_point now = Clock::now();
-                  const auto gap = std::chrono::duration<double, std::milli>(now - before).count();
-                  if (gap >= 10.0 && gap <= 60.0) {
-                      std::lock_guard guard(lock_);
-                      pauses_.push_back({before, now});
-                  }
-                  before = now;
-              }
-          })
-    {
-    }
-
-    // Whether t falls in a pause or in the 10 ms after one (work that was
-    // held up is still catching up then).
-    bool inPause(Clock::time_point t) const
-    {
-        std::lock_guard guard(lock_);
-        for (const auto& [from, to] : pauses_)
-            if (t >= from && t <= to + std::chrono::milliseconds(10))
-                return true;
-        return false;
-    }
-    std::size_t count(Clock::time_point from, Clock::time_point to) const
-    {
-        std::lock_guard guard(lock_);
-        return static_cast<std::size_t>(std::count_if(pauses_.begin(), pauses_.end(), [&](const auto& pause) {
-            return pause.first >= from && pause.second <= to;
-        }));
-    }
-
-private:
-    mutable std::mutex lock_;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> pauses_;
-    std::jthread thread_;
 };
 
 double percentile(std::vector<double> values, double p)
@@ -115,7 +71,8 @@ void printFigures(const char* what, const std::vector<Sample>& samples, const Pa
     std::vector<double> raw, outside;
     for (const Sample& sample : samples) {
         raw.push_back(sample.value);
-        if (!watcher.inPause(sample.at))
+        // In a pause or in the 10 ms after one (held-up work catches up then).
+        if (!watcher.overlaps(sample.at - std::chrono::milliseconds(10), sample.at))
             outside.push_back(sample.value);
     }
     if (raw.empty())
@@ -168,8 +125,8 @@ void measure(const char* title, CKIVPlusApp& app, BenchDevice& device, const Pau
             intervals.push_back({frame.time, std::chrono::duration<double, std::milli>(frame.time - previous).count()});
         previous = frame.time;
     }
-    std::printf("%s (%d s, %zu frames, %zu machine pauses of 10-60 ms)\n", title, seconds, frames,
-                watcher.count(from, to));
+    std::printf("%s (%d s, %zu frames, %d machine pauses of 10 ms or more)\n", title, seconds, frames,
+                watcher.pausesBetween(from, to));
     printFigures("frame interval ms", intervals, watcher);
     if (loopDelays.size() > 1)
         printFigures("event-loop delay ms", std::vector<Sample>(loopDelays.begin() + 1, loopDelays.end()), watcher);
