@@ -106,6 +106,24 @@ tKIVNGMessageData CKIV::getRecievedMessage(MESSAGE_STORE_TYPE store)
     return core ? core->stores()[store].take() : zeroRecord();
 }
 
+bool CKIV::bWaitMessageStore(MESSAGE_STORE_TYPE store, int timeoutMs)
+{
+    CKivCore* core = CKivCore::current();
+    return core && core->stores()[store].bWait(std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0));
+}
+
+void CKIV::vWakeMessageStoreWait(MESSAGE_STORE_TYPE store)
+{
+    if (CKivCore* core = CKivCore::current())
+        core->stores()[store].vWake();
+}
+
+std::uint64_t CKIV::getDroppedMessageCount(MESSAGE_STORE_TYPE store)
+{
+    CKivCore* core = CKivCore::current();
+    return core ? core->stores()[store].dropped() : 0;
+}
+
 std::uint8_t CKIV::enqueueUDSMessage(tCANData frame)
 {
     CKivCore* core = CKivCore::current();

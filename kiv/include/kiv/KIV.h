@@ -122,6 +122,16 @@ public:
 
     bool isMessageStoreEmpty(KIVCommon::MESSAGE_STORE_TYPE store);
     KIVCommon::tKIVNGMessageData getRecievedMessage(KIVCommon::MESSAGE_STORE_TYPE store);
+    // Sleeps until the store holds a record, at most timeoutMs milliseconds;
+    // ends early when the port closes or vWakeMessageStoreWait is called.
+    // True when the store holds a record. Without core: false at once.
+    bool bWaitMessageStore(KIVCommon::MESSAGE_STORE_TYPE store, int timeoutMs);
+    // Ends every bWaitMessageStore on that store in progress (for a consumer
+    // that stops its waiting thread); later waits are not affected.
+    void vWakeMessageStoreWait(KIVCommon::MESSAGE_STORE_TYPE store);
+    // Records the store lost because it was full when the next one came, since
+    // the library was loaded. Without core: 0.
+    std::uint64_t getDroppedMessageCount(KIVCommon::MESSAGE_STORE_TYPE store);
 
     std::uint8_t enqueueUDSMessage(KIVCommon::tCANData frame);
     std::uint8_t sendUDSRequestMessage(int channel, KIVCommon::tSPRequest request);
