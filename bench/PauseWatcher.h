@@ -8,6 +8,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
@@ -46,6 +47,26 @@ public:
                            [&](const Pause& p) { return p.start <= to && p.end >= from; });
     }
 
+    // Seconds of recorded pauses between two points of time.
+    double pausedBetween(Clock::time_point from, Clock::time_point to) const
+    {
+        std::lock_guard guard(lock_);
+        double seconds = 0;
+        for (const Pause& p : pauses_) {
+            const auto a = std::max(p.start, from);
+            const auto b = std::min(p.end, to);
+            if (b > a)
+                seconds += std::chrono::duration<double>(b - a).count();
+        }
+        return seconds;
+    }
+    int pausesBetween(Clock::time_point from, Clock::time_point to) const
+    {
+        std::lock_guard guard(lock_);
+        return int(std::count_if(pauses_.begin(), pauses_.end(),
+                                 [&](const Pause& p) { return p.end > from && p.start < to; }));
+    }
+
     // Pauses recorded and their total length in milliseconds.
     std::size_t count() const { return pauses().size(); }
     double totalMilliseconds() const
@@ -75,5 +96,25 @@ private:
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// One timed run: raw seconds and seconds outside the recorded pauses.
+struct Timing {
+    double raw = 0;
+    double outside = 0;
+    int pauses = 0;
+};
+
+template <typename Work>
+Timing timed(const PauseWatcher& watcher, Work&& work)
+{
+    const auto start = PauseWatcher::Clock::now();
+    work();
+    const auto end = PauseWatcher::Clock::now();
+    Timing t;
+    t.raw = std::chrono::duration<double>(end - start).count();
+    t.outside = t.raw - watcher.pausedBetween(start, end);
+    t.pauses = watcher.pausesBetween(start, end);
+    return t;
+}
 
 } // namespace benchsupport
