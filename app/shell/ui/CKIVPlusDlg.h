@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/RunWindowContext.h"
 #include "shell/ShellView.h"
 
 #include <QMainWindow>
@@ -69,6 +70,7 @@ private:
     void about();
 
     CKIVPlusApp& app_;
+    RunWindowContext runContext_;
     CCommAndModeDlg* port_;
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;
