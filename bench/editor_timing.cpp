@@ -5,8 +5,10 @@
 //   build/default/bin/editor_timing [ROUNDS]
 // Uses ../shared/testdata/dbc/opendbc/ford_lincoln_base_pt.dbc; says so and stops when
 // it is absent. A watcher thread notes whole-process pauses of the machine
-// (10-60 ms wake-up gaps); figures are given raw and without the samples that
-// overlap such a pause.
+// (10-60 ms wake-up gaps); figures are given raw, without the samples that
+// overlap such a pause, and as processor time of the user-interface thread
+// (which other programs on a busy machine do not stretch).
+#include "PauseWatcher.h"
 #include "database/MessageBrowser.h"
 #include "editors/CBasicKeyMapDlg.h"
 #include "editors/CInputBasicKeyMapDlg.h"
@@ -22,76 +24,45 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Records wake-up gaps of a 1 ms sleeper that are 10 ms or longer.
-class PauseWatcher {
-public:
-    PauseWatcher()
-        : thread_([this] {
-              Clock::time_point last = Clock::now();
-              while (!stop_.load()) {
-                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  const Clock::time_point now = Clock::now();
-                  if (now - last >= std::chrono::milliseconds(10)) {
-                      const std::lock_guard lock(mutex_);
-                      pauses_.emplace_back(last, now);
-                  }
-                  last = now;
-              }
-          })
-    {
-    }
-    ~PauseWatcher()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    bool overlaps(Clock::time_point start, Clock::time_point end) const
-    {
-        const std::lock_guard lock(mutex_);
-        return std::any_of(pauses_.begin(), pauses_.end(),
-                           [&](const auto& pause) { return pause.first < end && pause.second > start; });
-    }
-    std::size_t count() const
-    {
-        const std::lock_guard lock(mutex_);
-        return pauses_.size();
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<Clock::time_point, Clock::time_point>> pauses_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 struct Samples {
     const char* name;
     std::vector<double> raw;
     std::vector<double> quiet;
+    std::vector<double> cpu; // processor time of the user-interface thread
 };
 
-template <typename Work>
-void measure(Samples& samples, const PauseWatcher& watcher, Work&& work)
+double threadCpuMilliseconds()
 {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+// A sample counts as quiet when no machine pause overlaps it.
+template <typename Work>
+void measure(Samples& samples, const benchsupport::PauseWatcher& watcher, Work&& work)
+{
+    const double cpuStart = threadCpuMilliseconds();
     const Clock::time_point start = Clock::now();
     work();
     QApplication::processEvents();
     const Clock::time_point end = Clock::now();
+    samples.cpu.push_back(threadCpuMilliseconds() - cpuStart);
     const double ms = std::chrono::duration<double, std::milli>(end - start).count();
     samples.raw.push_back(ms);
     if (!watcher.overlaps(start, end))
@@ -164,11 +135,11 @@ int main(int argc, char** argv)
     std::printf("editor_timing: %u messages, %zu signals on CAN 1; %d keys, %d frames each; %d rounds\n",
                 database.messageCount(), signalCount, app.keyMap().count(), 50, rounds);
 
-    PauseWatcher watcher;
-    Samples show{"show window", {}, {}};
-    Samples keystroke{"filter per keystroke", {}, {}};
-    Samples select{"select a message", {}, {}};
-    Samples add{"add a key", {}, {}};
+    benchsupport::PauseWatcher watcher;
+    Samples show{"show window", {}, {}, {}};
+    Samples keystroke{"filter per keystroke", {}, {}, {}};
+    Samples select{"select a message", {}, {}, {}};
+    Samples add{"add a key", {}, {}, {}};
     const char* typed = "engine";
     for (int round = 0; round < rounds; ++round) {
         kivplus::CBasicKeyMapDlg* editor = nullptr;
@@ -204,6 +175,7 @@ int main(int argc, char** argv)
         std::printf("%s\n", samples->name);
         report("raw", samples->raw);
         report("quiet", samples->quiet);
+        report("cpu", samples->cpu);
     }
     std::printf("machine pauses of 10 ms or more seen: %zu\n", watcher.count());
     fs::remove_all(folder);

@@ -302,19 +302,30 @@ void CBasicKeyMapDlg::rebuildKeyTree()
     tree_->setUpdatesEnabled(false);
     treeReady_ = false;
     tree_->clear();
+    // Items are made detached and inserted per root, which spares the view a
+    // change notice for every one of them.
     const std::vector<KeyTreeNode> roots = buildKeyTree(lists());
     std::vector<QTreeWidgetItem*> expanded;
+    QList<QTreeWidgetItem*> rootItems;
     for (const KeyTreeNode& root : roots) {
-        auto* rootItem = new QTreeWidgetItem(tree_, {qtText(root.label)});
+        auto* rootItem = new QTreeWidgetItem(QStringList{qtText(root.label)});
+        QList<QTreeWidgetItem*> keyItems;
         for (const KeyTreeNode& key : root.children) {
-            auto* keyItem = new QTreeWidgetItem(rootItem, {qtText(key.label)});
+            auto* keyItem = new QTreeWidgetItem(QStringList{qtText(key.label)});
+            QList<QTreeWidgetItem*> frameItems;
+            frameItems.reserve(static_cast<qsizetype>(key.children.size()));
             for (const KeyTreeNode& frame : key.children)
-                new QTreeWidgetItem(keyItem, {qtText(frame.label)});
+                frameItems.append(new QTreeWidgetItem(QStringList{qtText(frame.label)}));
+            keyItem->addChildren(frameItems);
+            keyItems.append(keyItem);
             if (key.expanded)
                 expanded.push_back(keyItem);
         }
+        rootItem->addChildren(keyItems);
+        rootItems.append(rootItem);
         expanded.push_back(rootItem);
     }
+    tree_->addTopLevelItems(rootItems);
     {
         const QSignalBlocker blocker(tree_);
         for (QTreeWidgetItem* item : expanded)
@@ -707,20 +718,6 @@ void CBasicKeyMapDlg::showChannelDatabase()
 void CBasicKeyMapDlg::enableAddProgressive(bool enable)
 {
     addProgressive_->setEnabled(enable);
-}
-
-void CBasicKeyMapDlg::resetEditor()
-{
-    treeReady_ = false;
-    tree_->clear();
-    treeReady_ = true;
-    up_->hide();
-    down_->hide();
-    showKeyInformation();
-    if (databaseShown_)
-        clearBrowser(true);
-    databaseName_->clear();
-    database_ = nullptr;
 }
 
 void CBasicKeyMapDlg::refresh()

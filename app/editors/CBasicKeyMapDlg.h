@@ -39,8 +39,8 @@ public:
     void setChannel(int channel);
     void showChannelDatabase();
     void enableAddProgressive(bool enable);
-    void resetEditor();
-    // The key lists or databases were replaced: tree and browser follow.
+    // The key lists or databases were replaced or emptied (File > New, open
+    // key map, device read, database load): tree and browser follow.
     void refresh();
 
     // Commands (buttons and the key tree's context menu).

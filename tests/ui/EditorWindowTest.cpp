@@ -180,6 +180,12 @@ TEST_F(EditorWindow, BrowserShowsAndSearchesTheDatabase)
     QTest::keyClick(&editor(), Qt::Key_Return);
     EXPECT_TRUE(editor().isVisible());
     EXPECT_EQ(app().keyMap().count(), 0);
+
+    // File > New releases the databases: the browser empties.
+    window().action("File/New")->trigger();
+    EXPECT_EQ(editor().messageList()->count(), 0);
+    EXPECT_TRUE(editor().databaseNameField()->text().isEmpty());
+    EXPECT_TRUE(editor().detailField(0)->text().isEmpty());
 }
 
 TEST_F(EditorWindow, KeysAddedFromMessagesEditedMovedAndDeleted)
