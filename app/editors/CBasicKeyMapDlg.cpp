@@ -451,6 +451,7 @@ void CBasicKeyMapDlg::runSelected()
         return;
     if (const tKeyEntry* entry = list->findKey(ref.keyName)) {
         runner->loadKey(*entry);
+        app_.runMessages().rebuildTree();
         runner->startKey(ref.keyName);
     }
 }
