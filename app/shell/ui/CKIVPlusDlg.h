@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ShellView.h"
+#include "trace/ui/TraceWindowContext.h"
 
 #include <QMainWindow>
 
@@ -17,6 +18,7 @@ class CKIVPlusApp;
 class CCommAndModeDlg;
 class CSettingDlg;
 class CTraceDlg;
+class CTraceGraphDlg;
 class CUdsDownloadDlg;
 class DeviceMonitor;
 struct DeviceEvent;
@@ -39,6 +41,7 @@ public:
     void listsChanged() override;
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
+    void closeGraph() override;
 
     // Enables and checks the menu items by the controller's rules.
     void updateMenus();
@@ -50,6 +53,8 @@ public:
     CSettingDlg* settingWindow() const { return setting_; }
     CUdsDownloadDlg* udsWindow() const { return uds_; }
     QAction* action(const QString& path) const;
+    CTraceDlg* traceWindow(int kind) const { return traceWindows_[kind]; }
+    CTraceGraphDlg* graphWindow() const { return graph_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -63,6 +68,14 @@ private:
 
     void getKeyMap();
     void setKeyMap();
+
+    // The trace windows' requests.
+    void traceRun(int parameter, CTraceDlg* from);
+    void sendRangeToSendLog(int from, int to, int kind);
+    void replayStateChanged(int parameter);
+    void openGraph(const tDbMessage& message, const tDbSignal& signal, const CTraceData& record, const CTraceLog* log,
+                   int kind);
+    void detachTraceWindows();
     void about();
 
     CKIVPlusApp& app_;
@@ -70,6 +83,9 @@ private:
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;
     CTraceDlg* sendLog_;
+    CTraceDlg* traceWindows_[4] = {};
+    TraceWindowContext traceContext_;
+    CTraceGraphDlg* graph_ = nullptr;   // the one signal graph, while open
     std::map<ShellWindow, QWidget*> windows_;
     std::map<QString, QAction*> actions_;
     QMenu* viewMenu_ = nullptr;
