@@ -41,7 +41,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     signals_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Name"), QStringLiteral("Byte Index"),
                                QStringLiteral("Bit No"), QStringLiteral("Length"), QStringLiteral("Type"),
                                QStringLiteral("Signal Value")});
-    const int widths[] = {100, 160, 50, 40, 45, 45, 70};
+    const int widths[] = {135, 160, 70, 50, 55, 50, 90};
     for (int column = 0; column < 7; ++column)
         signals_->setColumnWidth(column, widths[column]);
     connect(signals_, &QTreeWidget::itemDoubleClicked, this,
