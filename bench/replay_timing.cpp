@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -33,6 +34,14 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
 void report(const char* title, const std::vector<double>& offsets)
 {
     if (offsets.empty()) {
@@ -40,7 +49,7 @@ void report(const char* title, const std::vector<double>& offsets)
         return;
     }
     std::printf("%-28s frames %5zu  offset ms: median %7.3f  p99 %7.3f  max %8.3f  min %7.3f\n", title, offsets.size(),
-                benchsupport::percentile(offsets, 0.5), benchsupport::percentile(offsets, 0.99),
+                percentile(offsets, 0.5), percentile(offsets, 0.99),
                 *std::max_element(offsets.begin(), offsets.end()), *std::min_element(offsets.begin(), offsets.end()));
 }
 
@@ -101,7 +110,6 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &before);
     replay.start(view, 0, frames - 1);
     replay.join();
-    watcher.stop();
     link.releaseOnReport(nullptr);
     session.stopReceiveThread();
     session.disconnect();

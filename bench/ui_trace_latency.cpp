@@ -27,6 +27,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -37,6 +38,14 @@ using namespace kivplus;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
 
 long statusKilobytes(const char* key)
 {
@@ -77,7 +86,7 @@ void report(const char* title, const std::vector<double>& values)
     if (values.empty())
         return;
     std::printf("%-34s samples %6zu  delay ms: median %6.3f  p99 %7.3f  max %8.3f\n", title, values.size(),
-                benchsupport::percentile(values, 0.5), benchsupport::percentile(values, 0.99),
+                percentile(values, 0.5), percentile(values, 0.99),
                 *std::max_element(values.begin(), values.end()));
 }
 
@@ -153,8 +162,7 @@ int main(int argc, char** argv)
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double cpu = tracebench::cpuSeconds() - cpuBefore;
         const std::uint64_t logged = pipeline.recordsLogged() - loggedBefore;
-        watcher.stop();
-        sim.traffic().stop();
+            sim.traffic().stop();
 
         report("event loop delay, raw", raw);
         report("event loop delay, outside pauses", outside);

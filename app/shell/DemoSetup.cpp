@@ -21,6 +21,8 @@ bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
     if (!app.connectPort(shelltext::kSimulatorEntry) || !app.openDatabaseFile(0, (examples / "demo.dbc").string())
         || !app.openKeyMapFile((examples / "demo.kiv").string()))
         return false;
+    app.loadKeysIntoRunners();
+    app.showWindow(ShellWindow::RunManager);
     app.showWindow(ShellWindow::TraceAll);
     return true;
 }

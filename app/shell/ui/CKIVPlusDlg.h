@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/RunWindowContext.h"
 #include "shell/ShellView.h"
 #include "trace/ui/TraceWindowContext.h"
 
@@ -79,6 +80,7 @@ private:
     void about();
 
     CKIVPlusApp& app_;
+    RunWindowContext runContext_;
     CCommAndModeDlg* port_;
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;
