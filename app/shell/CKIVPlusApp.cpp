@@ -434,6 +434,11 @@ bool CKIVPlusApp::copyToSendLog(const CTraceView& source, int from, int to, CTra
     return true;
 }
 
+std::uint64_t CKIVPlusApp::droppedTraceFrames() const
+{
+    return pipeline_.framesDropped();
+}
+
 bool CKIVPlusApp::startReplay(CTraceView& sendView, int from, int to)
 {
     return replay_.start(sendView, from, to);

@@ -111,6 +111,8 @@ public:
     // Replays entries from..to of the Send Log Data window's view on the device.
     bool startReplay(CTraceView& sendView, int from, int to);
     TraceReplay& replay() { return replay_; }
+    // The frames lost on their way into the trace, as the trace windows show it.
+    std::uint64_t droppedTraceFrames() const;
 
     // Device menu (blocking).
     bool getKeyMap();

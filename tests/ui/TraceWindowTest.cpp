@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -327,6 +328,10 @@ TEST_F(TraceOnSimulator, SendSelectedCopiesTheRangeAndReplaysIt)
     EXPECT_FALSE(app().tracePipeline().isTracing());
     QTest::qWait(150);
     EXPECT_TRUE(all->button(QStringLiteral("Send Selected"))->isEnabled());
+    all->refreshPage();
+    EXPECT_TRUE(all->statusText()->text().endsWith(
+        QStringLiteral("dropped frames: %1").arg(app().tracePipeline().framesDropped())))
+        << all->statusText()->text().toStdString();
     saveShot(all, "trace_demo_can_all");
 
     QTableView* list = all->traceList();

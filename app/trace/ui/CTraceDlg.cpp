@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QThread>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -66,6 +67,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     , start_(new QPushButton(QStringLiteral("Start")))
     , clear_(new QPushButton(QStringLiteral("Clear")))
     , modeToggle_(new QPushButton(QStringLiteral("Sort By Message ID")))
+    , status_(new QLabel)
 {
     setWindowTitle(titleOfKind(kind));
 
@@ -104,6 +106,8 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     for (QPushButton* button : {sendAll_, sendSelected_, stop_, start_, clear_})
         buttons->addWidget(button);
     buttons->addStretch(1);
+    buttons->addWidget(status_);
+    buttons->addSpacing(12);
     buttons->addWidget(modeToggle_);
     connect(sendAll_, &QPushButton::clicked, this, [this] { sendButton(true); });
     connect(sendSelected_, &QPushButton::clicked, this, [this] { sendButton(false); });
@@ -133,6 +137,10 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     showMasks();
     next_->setEnabled(false);
     if (state_.isLive()) {
+        // The status follows drops also while no batch arrives.
+        auto* statusTimer = new QTimer(this);
+        connect(statusTimer, &QTimer::timeout, this, &CTraceDlg::showStatus);
+        statusTimer->start(1000);
         start_->setText(QStringLiteral("Log Start"));
         stop_->setText(QStringLiteral("Log Stop"));
         setTimeControls(false);
@@ -347,6 +355,15 @@ void CTraceDlg::refreshPage()
     updateScrollBar();
     model_->refresh();
     list_->setUpdatesEnabled(true);
+    showStatus();
+}
+
+void CTraceDlg::showStatus()
+{
+    QString text = QStringLiteral("%1 entries").arg(view_.hasItems() ? view_.itemCount() : 0);
+    if (state_.isLive() && droppedFrames_)
+        text += QStringLiteral(", dropped frames: %1").arg(droppedFrames_());
+    status_->setText(text);
 }
 
 void CTraceDlg::pageUpdate(int accepted)

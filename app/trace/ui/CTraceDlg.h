@@ -12,6 +12,7 @@
 #include <vector>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -35,6 +36,9 @@ public:
     ~CTraceDlg() override;
 
     void setContext(const TraceWindowContext* context) { context_ = context; }
+    // The count of frames lost on their way into the trace, shown in the
+    // live windows' status.
+    void setDroppedFramesQuery(std::function<std::uint64_t()> query) { droppedFrames_ = std::move(query); }
     // Whether the device is in Configuration mode (the Send Log Data window's Stop rule).
     void setConfigurationModeQuery(std::function<bool()> query) { configurationMode_ = std::move(query); }
 
@@ -69,6 +73,7 @@ public:
     QLineEdit* timeField(int index) const { return timeFields_[std::size_t(index)]; }
     QLineEdit* searchField() const { return searchField_; }
     QTreeWidget* resultList() const { return results_; }
+    QLabel* statusText() const { return status_; }
     QTreeWidget* highlightList() const { return highlights_; }
     QComboBox* includeBox() const { return include_; }
     QComboBox* excludeBox() const { return exclude_; }
@@ -119,11 +124,13 @@ private:
     void stopClicked();
     void updateScrollBar();
     bool chooseMessageId(bool withColour, QString& id, std::uint32_t& colour);
+    void showStatus();
 
     CTraceView view_;
     TraceWindowState state_;
     const TraceWindowContext* context_ = nullptr;
     std::function<bool()> configurationMode_;
+    std::function<std::uint64_t()> droppedFrames_;
     MessageIdChooser chooser_;
     std::atomic<bool> refreshPosted_{false};
     bool runStopped_ = true;
@@ -137,6 +144,7 @@ private:
     QPushButton* start_;
     QPushButton* clear_;
     QPushButton* modeToggle_;
+    QLabel* status_;
     QTreeWidget* highlights_ = nullptr;
     std::vector<QPushButton*> channelBoxes_;     // All, CAN 1, CAN 2
     std::vector<QPushButton*> directionBoxes_;   // All, SEND, RECEIVE, ERROR
