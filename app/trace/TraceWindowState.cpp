@@ -26,10 +26,15 @@ void TraceWindowState::setScrollOffset(int offset)
     scrollOffset_ = std::clamp(offset, 0, pageScrollMaximum(rowCount()));
 }
 
-TraceWindowState::PageRow TraceWindowState::pageRow(int row) const
+TraceWindowState::PageCounts TraceWindowState::pageCounts() const
+{
+    return {rowCount(), view_.hasItems() ? view_.itemCount() : 0};
+}
+
+TraceWindowState::PageRow TraceWindowState::pageRow(int row, PageCounts counts) const
 {
     PageRow shown;
-    const int index = pageEntryIndex(rowCount(), row, scrollOffset_);
+    const int index = pageEntryIndex(counts.rows, row, scrollOffset_);
     if (index < 0)
         return shown;
     if (countMode_) {
@@ -41,13 +46,13 @@ TraceWindowState::PageRow TraceWindowState::pageRow(int row) const
     } else {
         shown.record = view_.recordOf(index);
     }
-    shown.colourIndex = view_.itemCount() - 1 - row - scrollOffset_;
+    shown.colourIndex = counts.items - 1 - row - scrollOffset_;
     return shown;
 }
 
-void TraceWindowState::clickRow(int row, bool shift)
+void TraceWindowState::clickRow(int row, bool shift, PageCounts counts)
 {
-    const int index = view_.itemCount() - 1 - row - scrollOffset_;
+    const int index = counts.items - 1 - row - scrollOffset_;
     if (!shift || anchor_ < 0)
         anchor_ = index;
     end_ = index;
@@ -60,9 +65,9 @@ bool TraceWindowState::isSelected(int viewIndex) const
     return viewIndex >= std::min(anchor_, end_) && viewIndex <= std::max(anchor_, end_);
 }
 
-RowColours TraceWindowState::rowColours(int row) const
+RowColours TraceWindowState::rowColours(int row, PageCounts counts) const
 {
-    const PageRow shown = pageRow(row);
+    const PageRow shown = pageRow(row, counts);
     if (!shown.record)
         return {};
     const sHighLightInfo* highlight = view_.highlightOf(shown.record->messageIdText());
@@ -114,10 +119,10 @@ std::optional<std::pair<int, int>> TraceWindowState::sendRange(bool all) const
     return std::pair{std::min(anchor_, end_), std::max(anchor_, end_)};
 }
 
-std::vector<int> TraceWindowState::groupLogIndexes(int row) const
+std::vector<int> TraceWindowState::groupLogIndexes(int row, PageCounts counts) const
 {
     std::vector<int> indexes;
-    const int position = pageEntryIndex(view_.groupCount(), row, scrollOffset_);
+    const int position = pageEntryIndex(counts.rows, row, scrollOffset_);
     if (!countMode_ || position < 0)
         return indexes;
     for (std::uint32_t member : view_.groupMembers(position))
@@ -126,11 +131,11 @@ std::vector<int> TraceWindowState::groupLogIndexes(int row) const
     return indexes;
 }
 
-const CTraceData* TraceWindowState::entryRecord(int row) const
+const CTraceData* TraceWindowState::entryRecord(int row, PageCounts counts) const
 {
     if (countMode_)
         return nullptr;
-    return view_.recordOf(pageEntryIndex(view_.itemCount(), row, scrollOffset_));
+    return view_.recordOf(pageEntryIndex(counts.items, row, scrollOffset_));
 }
 
 } // namespace kivplus

@@ -34,13 +34,23 @@ public:
     // Switches Count mode; the page goes back to the newest rows.
     void setCountMode(bool on);
 
+    // The counts a page is drawn with. The distribution thread adds entries
+    // while a page is painted, so a window takes them once per refresh and
+    // maps every row of that page with them.
+    struct PageCounts {
+        int rows = 0;    // rows of the mode
+        int items = 0;   // view entries
+    };
+    PageCounts pageCounts() const;
+
     // One row of the page.
     struct PageRow {
         const CTraceData* record = nullptr;   // null when the row shows nothing
         int memberCount = -1;                 // Count mode: the group's members
         int colourIndex = -1;                 // view index the colouring and selection use
     };
-    PageRow pageRow(int row) const;
+    PageRow pageRow(int row) const { return pageRow(row, pageCounts()); }
+    PageRow pageRow(int row, PageCounts counts) const;
     int pageRows() const { return pageRowCount(rowCount(), scrollOffset_); }
 
     int scrollOffset() const { return scrollOffset_; }
@@ -51,12 +61,14 @@ public:
 
     // A click on a page row: without Shift (or without an anchor) the row
     // becomes anchor and end; with Shift the end.
-    void clickRow(int row, bool shift);
+    void clickRow(int row, bool shift) { clickRow(row, shift, pageCounts()); }
+    void clickRow(int row, bool shift, PageCounts counts);
     void clearSelection() { anchor_ = end_ = -1; }
     int anchor() const { return anchor_; }
     int selectionEnd() const { return end_; }
     bool isSelected(int viewIndex) const;
-    RowColours rowColours(int row) const;
+    RowColours rowColours(int row) const { return rowColours(row, pageCounts()); }
+    RowColours rowColours(int row, PageCounts counts) const;
 
     // Apply: sets the time range; false (nothing rebuilt, the range stays in
     // the view) when it is invalid. Otherwise rebuilds the view, returns to
@@ -79,9 +91,11 @@ public:
     std::optional<std::pair<int, int>> sendRange(bool all) const;
 
     // Count mode: the log indexes of the members of the group on the row.
-    std::vector<int> groupLogIndexes(int row) const;
+    std::vector<int> groupLogIndexes(int row) const { return groupLogIndexes(row, pageCounts()); }
+    std::vector<int> groupLogIndexes(int row, PageCounts counts) const;
     // The record of a row outside Count mode.
-    const CTraceData* entryRecord(int row) const;
+    const CTraceData* entryRecord(int row) const { return entryRecord(row, pageCounts()); }
+    const CTraceData* entryRecord(int row, PageCounts counts) const;
 
 private:
     int kind_;

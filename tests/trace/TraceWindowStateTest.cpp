@@ -60,6 +60,29 @@ TEST_F(TraceWindowStateTest, ShiftClickExtendsTheSelectionAndSendSelectedTakesIt
     EXPECT_EQ(state.rowColours(1).back, kSelectionBackColour);
 }
 
+TEST_F(TraceWindowStateTest, APageKeepsItsMappingWhileEntriesArrive)
+{
+    ASSERT_TRUE(log.allocate(20, false));
+    for (int i = 0; i < 10; ++i)
+        log.add(tracetest::makeRecord(timeAt(std::uint64_t(i)), "Rx", "1", "N", "0x100", "0", ""));
+    ASSERT_TRUE(view.allocateItems(20));
+    view.allocateGroups(CTraceView::kGroupSlots);
+    view.attachLog(&log);
+    view.rebuild();
+    const TraceWindowState::PageCounts shown = state.pageCounts();
+    // The distribution thread adds while the page is painted or clicked.
+    for (int i = 10; i < 15; ++i) {
+        log.add(tracetest::makeRecord(timeAt(std::uint64_t(i)), "Rx", "1", "N", "0x100", "0", ""));
+        view.add(log.recordAt(i), i);
+    }
+    for (int row = 0; row < 10; ++row)
+        EXPECT_EQ(state.pageRow(row, shown).record, view.recordOf(9 - row)) << "row " << row;
+    state.clickRow(9, false, shown);
+    EXPECT_EQ(state.sendRange(false), (std::pair{0, 0}));
+    EXPECT_EQ(state.entryRecord(0, shown), view.recordOf(9));
+    EXPECT_EQ(state.pageRow(0).record, view.recordOf(14));   // the next refresh shows them
+}
+
 TEST_F(TraceWindowStateTest, EmptyViewSendsNothing)
 {
     EXPECT_FALSE(state.sendRange(true));   // no entries allocated yet

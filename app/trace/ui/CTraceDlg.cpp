@@ -650,7 +650,7 @@ void CTraceDlg::resultDoubleClicked(int row)
 
 void CTraceDlg::rowPressed(int row)
 {
-    state_.clickRow(row, QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+    state_.clickRow(row, QApplication::keyboardModifiers().testFlag(Qt::ShiftModifier), model_->counts());
     model_->recolour();
 }
 
@@ -659,14 +659,14 @@ void CTraceDlg::rowDoubleClicked(int row)
     if (!context_)
         return;
     if (state_.countMode()) {
-        const std::vector<int> members = state_.groupLogIndexes(row);
+        const std::vector<int> members = state_.groupLogIndexes(row, model_->counts());
         if (members.empty())
             return;
         CTraceMessageHistoryDlg history(*context_, view_.log(), kind(), members, this);
         history.exec();
         return;
     }
-    const CTraceData* record = state_.entryRecord(row);
+    const CTraceData* record = state_.entryRecord(row, model_->counts());
     if (!record || !context_->databases)
         return;
     const tDbMessage* message = messageOfRecord(*context_->databases, *record);

@@ -36,6 +36,7 @@ QColor colour(std::uint32_t rgb)
 
 TraceListModel::TraceListModel(TraceWindowState& state, QObject* parent) : QAbstractTableModel(parent), state_(state)
 {
+    counts_ = state_.pageCounts();
     rows_ = state_.pageRows();
 }
 
@@ -73,14 +74,14 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
     if (role == Qt::TextAlignmentRole)
         return QVariant(kColumns[column].alignment.toInt());
     if (role == Qt::ForegroundRole || role == Qt::BackgroundRole) {
-        const RowColours colours = state_.rowColours(index.row());
+        const RowColours colours = state_.rowColours(index.row(), counts_);
         if (role == Qt::ForegroundRole)
             return QBrush(colour(colours.text));
         return colours.defaultBack ? QVariant() : QVariant(QBrush(colour(colours.back)));
     }
     if (role != Qt::DisplayRole)
         return {};
-    const TraceWindowState::PageRow row = state_.pageRow(index.row());
+    const TraceWindowState::PageRow row = state_.pageRow(index.row(), counts_);
     if (!row.record)
         return {};
     const CTraceData& r = *row.record;
@@ -100,7 +101,8 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
 
 void TraceListModel::refresh()
 {
-    const int rows = state_.pageRows();
+    counts_ = state_.pageCounts();
+    const int rows = pageRowCount(counts_.rows, state_.scrollOffset());
     const int columns = state_.countMode() ? 9 : 8;
     if (rows != rows_ || columns != columns_) {
         beginResetModel();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "trace/TraceWindowState.h"
+
 #include <QAbstractTableModel>
 
 namespace kivplus {
-
-class TraceWindowState;
 
 // The page of a trace window as a table: at most 30 rows mapped onto the view
 // by the window state, coloured by its rules. Never one row per record.
@@ -24,9 +24,12 @@ public:
     void recolour();
 
     static int columnWidth(int column);
+    // The counts the shown page was mapped with.
+    TraceWindowState::PageCounts counts() const { return counts_; }
 
 private:
     TraceWindowState& state_;
+    TraceWindowState::PageCounts counts_;   // taken at each refresh
     int rows_ = 0;
     int columns_ = 8;
 };
