@@ -6,7 +6,7 @@
 // pauses, with the CPU of the whole process. Then the live log is filled to
 // 1 500 000 records and the peak memory is read.
 //
-//   ui_trace_latency [SECONDS] [RATE]
+//   trace_windows_latency [SECONDS] [RATE]
 #include "PauseWatcher.h"
 #include "TraceBenchSupport.h"
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
     const double rate = argc > 2 ? std::max(100.0, std::atof(argv[2])) : 20000.0;
 
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("ui_trace_latency." + std::to_string(getpid()));
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("trace_windows_latency." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
         IniSettings ini((folder / "KivPlus.ini").string());
