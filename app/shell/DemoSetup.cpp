@@ -23,6 +23,7 @@ bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
         return false;
     app.loadKeysIntoRunners();
     app.showWindow(ShellWindow::RunManager);
+    app.showWindow(ShellWindow::TraceAll);
     return true;
 }
 

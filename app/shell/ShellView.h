@@ -47,6 +47,8 @@ public:
     virtual SendLogWindow* sendLogWindow() { return nullptr; }
     // Whether "Send Log Data" was the trace window that had the focus last.
     virtual bool sendLogHadFocusLast() const { return false; }
+    // Closes the signal graph window, when one is open.
+    virtual void closeGraph() {}
 };
 
 // The in-process virtual device behind the port entry "KIV-2xx Simulator".
