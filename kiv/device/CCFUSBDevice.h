@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace kiv {
 
@@ -28,6 +29,10 @@ public:
     // Opens the port (a device path). 0 when open or already open, 51 when
     // the port cannot be opened or configured, or its name is too long.
     std::uint8_t esConnect(const char* portName) override;
+    // Why the last esConnect could not open the port, naming the port and
+    // the system's reason ("cannot open /dev/ttyACM0: Permission denied");
+    // "" after a successful open.
+    std::string lastOpenError() const;
     // Stops the receive thread and closes the port: 0, or 51 when no port is
     // open or closing failed.
     std::uint8_t esDisconnect() override;
@@ -39,7 +44,11 @@ public:
     int read(std::uint8_t* buffer, std::size_t size);
 
 private:
-    static int openPort(const char* path);
+    static constexpr std::size_t kOpenErrorSize = kDevicePathSize + 96;
+
+    // The open, configured port, or -1 with the reason written into why.
+    static int openPort(const char* path, char* why, std::size_t whySize);
+    void setOpenError(const char* text);
 
     CMessageStores* mStores;
     std::mutex mWriteLock;
@@ -47,6 +56,8 @@ private:
     CByteRing mRing;
     CFrameSplitter mSplitter;
     std::uint8_t mReadBuffer[kReadBufferSize]{};
+    mutable std::mutex mOpenErrorLock;
+    char mOpenError[kOpenErrorSize]{};   // guarded by mOpenErrorLock
 };
 
 } // namespace kiv
