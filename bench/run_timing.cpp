@@ -5,6 +5,8 @@
 // maximum offsets and the drift: the least offset of the last second minus
 // that of the first (the least offset follows the schedule; stalls of the
 // receive path only ever add to an offset). With --busy, threads spin on every processor meanwhile.
+// The offsets are given twice: raw, and without the frames whose way from due
+// time to the device crossed one of the machine's whole-process pauses.
 //
 //   run_timing [SECONDS] [--busy]
 #include "keymap/KeyRecords.h"
@@ -16,6 +18,7 @@
 #include "run/SessionRunLink.h"
 #include "device/DeviceSession.h"
 
+#include "PauseWatcher.h"
 #include "Simulator.h"
 
 #include "kiv/KIVMessages.h"
@@ -109,6 +112,7 @@ void measure(const char* title, const tKeyEntry& key, int seconds, bool busy)
     RunNotifier notifier;
     RunEnvironment environment(link, notifier);
     int passes = 0;
+    const benchsupport::PauseWatcher watcher;
     {
         KeyRunners runners(environment, &session.transmitReports());
         runners.keyMap.loadKey(key);
@@ -120,21 +124,26 @@ void measure(const char* title, const tKeyEntry& key, int seconds, bool busy)
     session.disconnect();
     session.stopReceiveThread();
 
-    std::vector<double> received;
+    std::vector<std::chrono::steady_clock::time_point> times;
     for (const kivsim::ReceivedFrame& frame : sim.device().received())
         if (frame.frame.type == KIVCommon::MSG_CAN_TX)
-            received.push_back(
-                std::chrono::duration<double, std::milli>(frame.time - sim.device().received().front().time).count());
-    if (received.size() < 2) {
+            times.push_back(frame.time);
+    if (times.size() < 2) {
         std::printf("%s: too few frames\n", title);
         return;
     }
-    const double first = received.front();
+    std::vector<double> received;
+    for (const auto time : times)
+        received.push_back(std::chrono::duration<double, std::milli>(time - times.front()).count());
     const std::vector<double> due = dueTimes(key, received);
-    std::vector<double> offsets, head, tail;
+    std::vector<double> offsets, outside, head, tail;
     for (std::size_t i = 0; i < received.size(); ++i) {
-        const double offset = received[i] - first - due[i];
+        const double offset = received[i] - due[i];
         offsets.push_back(offset);
+        const auto dueAt = times.front() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double, std::milli>(due[i] - 1.0));
+        if (!watcher.overlaps(dueAt, times[i]))
+            outside.push_back(offset);
         if (due[i] < due.front() + 1000)
             head.push_back(offset);
         if (due[i] > due.back() - 1000)
@@ -144,6 +153,10 @@ void measure(const char* title, const tKeyEntry& key, int seconds, bool busy)
                 title, busy ? "busy" : "idle", passes, offsets.size(), percentile(offsets, 0.5), percentile(offsets, 0.99),
                 *std::max_element(offsets.begin(), offsets.end()), *std::min_element(offsets.begin(), offsets.end()),
                 *std::min_element(tail.begin(), tail.end()) - *std::min_element(head.begin(), head.end()));
+    std::printf("%-34s outside %zu pauses (%.0f ms): frames %6zu  offset ms: median %7.3f  p99 %7.3f  max %8.3f\n", "",
+                watcher.count(), watcher.totalMilliseconds(), outside.size(),
+                outside.empty() ? 0.0 : percentile(outside, 0.5), outside.empty() ? 0.0 : percentile(outside, 0.99),
+                outside.empty() ? 0.0 : *std::max_element(outside.begin(), outside.end()));
     std::fflush(stdout);
 }
 

@@ -3,5 +3,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    return fuzzLogReader(data, size, &kivplus::readAscLog);
+    return fuzzLogReader(data, size, &kivplus::makeAscReader);
 }

@@ -12,4 +12,8 @@ cmake --build --preset fuzz --target "$target"
 seeds="fuzz/corpus/${target%_fuzz}"
 work="build/fuzz/corpus-${target}"
 mkdir -p "$work"
-exec "build/fuzz/bin/$target" -max_total_time="$seconds" "$work" $( [ -d "$seeds" ] && echo "$seeds" )
+# Flags of a target's own (e.g. a larger -max_len) in fuzz/TARGET.options,
+# one per line, # starts a comment.
+options="fuzz/${target}.options"
+flags=$( [ -f "$options" ] && grep -v '^[[:space:]]*#' "$options" || true )
+exec "build/fuzz/bin/$target" $flags -max_total_time="$seconds" "$work" $( [ -d "$seeds" ] && echo "$seeds" )

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <strings.h>
 #include <unordered_map>
+#include <vector>
 
 namespace kivplus {
 
@@ -138,19 +139,23 @@ public:
         : xpath_(document, {{"default", defaultNamespace}, {"xsi", "http://www.w3.org/2001/XMLSchema-instance"}}),
           namespace_(defaultNamespace), autosar4_(autosar4)
     {
-        indexShortNames(document.root(), false);
+        indexShortNames(document.root());
     }
 
     std::vector<tDbMessage> read()
     {
-        const std::string prefix = autosar4_ ? "//default:AR-PACKAGES" : "//default:TOP-LEVEL-PACKAGES";
-        // Frame triggerings in packages at any depth, in document order.
+        // Frame triggerings in packages at any depth, in document order. The
+        // ancestor test picks the same packages as "//AR-PACKAGES//AR-PACKAGE"
+        // in one pass, where that would search again below every nested
+        // package list (quadratic in the nesting depth).
+        const std::string prefix = autosar4_ ? "//default:AR-PACKAGE[ancestor::default:AR-PACKAGES]"
+                                             : "//default:AR-PACKAGE[ancestor::default:TOP-LEVEL-PACKAGES]";
         const std::string path =
-            autosar4_ ? prefix + "//default:AR-PACKAGE/default:ELEMENTS/default:CAN-CLUSTER"
+            autosar4_ ? prefix + "/default:ELEMENTS/default:CAN-CLUSTER"
                                  "/default:CAN-CLUSTER-VARIANTS/default:CAN-CLUSTER-CONDITIONAL"
                                  "/default:PHYSICAL-CHANNELS/default:CAN-PHYSICAL-CHANNEL"
                                  "/default:FRAME-TRIGGERINGS/default:CAN-FRAME-TRIGGERING"
-                      : prefix + "//default:AR-PACKAGE/default:ELEMENTS/default:CAN-CLUSTER"
+                      : prefix + "/default:ELEMENTS/default:CAN-CLUSTER"
                                  "/default:PHYSICAL-CHANNELS/default:PHYSICAL-CHANNEL"
                                  "/default:FRAME-TRIGGERINGSS/default:CAN-FRAME-TRIGGERING";
         std::vector<tDbMessage> messages;
@@ -165,13 +170,28 @@ private:
     // Every element under the packages that has a SHORT-NAME, by element name
     // and short name (white space around either trimmed); the first in
     // document order wins. References are looked up here by short name only.
-    void indexShortNames(xmlNodePtr node, bool insidePackages)
+    // Elements outside the default namespace are skipped with all they hold.
+    // Walks with a stack of its own, however deep the file nests.
+    void indexShortNames(xmlNodePtr root)
     {
-        for (xmlNodePtr child = node ? node->children : nullptr; child; child = child->next) {
+        struct Level {
+            xmlNodePtr next;     // the next child to visit at this level
+            bool insidePackages; // whether the parent lies inside the packages
+        };
+        std::vector<Level> levels{{root ? root->children : nullptr, false}};
+        while (!levels.empty()) {
+            Level& level = levels.back();
+            xmlNodePtr child = level.next;
+            if (!child) {
+                levels.pop_back();
+                continue;
+            }
+            level.next = child->next;
             if (child->type != XML_ELEMENT_NODE || !inDefaultNamespace(child))
                 continue;
             const char* name = reinterpret_cast<const char*>(child->name);
-            const bool inside = insidePackages || std::strcmp(name, autosar4_ ? "AR-PACKAGES" : "TOP-LEVEL-PACKAGES") == 0;
+            const bool inside =
+                level.insidePackages || std::strcmp(name, autosar4_ ? "AR-PACKAGES" : "TOP-LEVEL-PACKAGES") == 0;
             if (inside) {
                 for (xmlNodePtr grand = child->children; grand; grand = grand->next) {
                     if (grand->type == XML_ELEMENT_NODE && inDefaultNamespace(grand) &&
@@ -180,7 +200,7 @@ private:
                     }
                 }
             }
-            indexShortNames(child, inside);
+            levels.push_back({child->children, inside});
         }
     }
 

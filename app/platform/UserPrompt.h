@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -34,6 +35,18 @@ public:
 
     // Shows that a long operation runs (the wait cursor); calls nest.
     virtual void setBusy(bool busy) = 0;
+
+    // Shows the progress of a long operation on the calling (user-interface)
+    // thread and lets the user cancel it: begin once, report as often as is
+    // useful (false once the user cancelled), end once.
+    virtual void beginProgress(const std::string& label) { (void)label; }
+    virtual bool reportProgress(std::uint64_t done, std::uint64_t total)
+    {
+        (void)done;
+        (void)total;
+        return true;
+    }
+    virtual void endProgress() {}
 };
 
 // Shows the busy indication for the lifetime of the object.
@@ -61,6 +74,22 @@ public:
     std::vector<Shown> shown;
     std::vector<std::string> startFolders;  // folders the open-file chooser started in
     int busyDepth = 0;
+    std::vector<std::string> progressLabels;   // one per beginProgress
+    int progressReports = 0;
+    int progressOpen = 0;
+    int cancelAfterReports = -1;               // reportProgress answers false from this report on
+
+    void beginProgress(const std::string& label) override
+    {
+        progressLabels.push_back(label);
+        ++progressOpen;
+    }
+    bool reportProgress(std::uint64_t, std::uint64_t) override
+    {
+        ++progressReports;
+        return cancelAfterReports < 0 || progressReports < cancelAfterReports;
+    }
+    void endProgress() override { --progressOpen; }
 
     void information(const std::string& text) override { shown.push_back({Shown::Information, text}); }
     void error(const std::string& text) override { shown.push_back({Shown::Error, text}); }

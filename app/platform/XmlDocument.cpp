@@ -1,11 +1,15 @@
 #include "platform/XmlDocument.h"
 
+#include "platform/XmlErrors.h"
+
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <cstring>
+#include <string>
 
 namespace kivplus {
 
@@ -13,38 +17,89 @@ namespace {
 
 constexpr int kSafeParseOptions = XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
-std::string lastError(const char* fallback)
+// What the parser running on this thread ran into.
+struct ParseState {
+    bool tooDeep = false;
+    int line = 0;
+};
+thread_local ParseState* currentParse = nullptr;
+
+// The "huge" option lifts libxml2's own nesting limit along with its size
+// limits; this keeps a nesting limit of our own, so that no file can make the
+// parser or a walk over the tree run out of stack.
+void startElementWithinDepth(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* uri,
+                             int namespaceCount, const xmlChar** namespaces, int attributeCount,
+                             int defaultedCount, const xmlChar** attributes)
 {
-    const xmlError* err = xmlGetLastError();
-    if (!err || !err->message)
-        return fallback;
-    std::string message = err->message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r'))
-        message.pop_back();
-    if (err->line > 0)
-        message += " (line " + std::to_string(err->line) + ")";
-    return message;
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    // nameNr counts the open ancestors of the element starting here.
+    if (parser->nameNr >= kMaxXmlDepth) {
+        currentParse->tooDeep = true;
+        currentParse->line = xmlSAX2GetLineNumber(context);
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                          defaultedCount, attributes);
+}
+
+// Runs read (one of the xmlCtxtRead functions) on a fresh parser that keeps
+// the nesting limit; on failure error tells why.
+template <typename Read>
+xmlDocPtr readWithinDepth(const Read& read, const char* fallback, std::string& error)
+{
+    XmlErrorCapture capture;
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (!parser) {
+        error = "no memory for the XML parser";
+        return nullptr;
+    }
+    ParseState state;
+    currentParse = &state;
+    parser->sax->startElementNs = startElementWithinDepth;
+    xmlDocPtr doc = read(parser);
+    currentParse = nullptr;
+    xmlFreeParserCtxt(parser);
+    if (state.tooDeep) {
+        xmlFreeDoc(doc);
+        error = "elements nested deeper than " + std::to_string(kMaxXmlDepth) + " levels (line " +
+                std::to_string(state.line) + ")";
+        return nullptr;
+    }
+    if (!doc) {
+        error = capture.summary();
+        if (error.empty())
+            error = fallback;
+    }
+    return doc;
 }
 
 } // namespace
 
 XmlDocument XmlDocument::parseFile(const std::string& path)
 {
-    xmlResetLastError();
-    XmlDocument doc(xmlReadFile(path.c_str(), nullptr, kSafeParseOptions));
-    if (!doc)
-        doc.error_ = lastError("the file cannot be read as XML");
+    std::string error;
+    XmlDocument doc(readWithinDepth(
+        [&](xmlParserCtxtPtr parser) { return xmlCtxtReadFile(parser, path.c_str(), nullptr, kSafeParseOptions); },
+        "the file cannot be read as XML", error));
+    doc.error_ = std::move(error);
     return doc;
 }
 
 XmlDocument XmlDocument::parseMemory(const char* data, std::size_t size)
 {
-    xmlResetLastError();
     XmlDocument doc;
-    if (data && size > 0 && size <= static_cast<std::size_t>(INT32_MAX))
-        doc.doc_.reset(xmlReadMemory(data, static_cast<int>(size), "memory.xml", nullptr, kSafeParseOptions));
-    if (!doc)
-        doc.error_ = lastError("the text cannot be read as XML");
+    if (!data || size == 0 || size > static_cast<std::size_t>(INT32_MAX)) {
+        doc.error_ = "the text cannot be read as XML";
+        return doc;
+    }
+    std::string error;
+    doc.doc_.reset(readWithinDepth(
+        [&](xmlParserCtxtPtr parser) {
+            return xmlCtxtReadMemory(parser, data, static_cast<int>(size), "memory.xml", nullptr, kSafeParseOptions);
+        },
+        "the text cannot be read as XML", error));
+    doc.error_ = std::move(error);
     return doc;
 }
 
@@ -72,6 +127,7 @@ std::optional<std::string> XmlDocument::serialize(const char* encoding, bool ind
 {
     if (!doc_)
         return std::nullopt;
+    XmlErrorCapture capture;
     xmlBufferPtr buffer = xmlBufferCreate();
     if (!buffer)
         return std::nullopt;
@@ -106,6 +162,7 @@ std::vector<xmlNodePtr> XmlXPath::select(const std::string& expression, xmlNodeP
     std::vector<xmlNodePtr> nodes;
     if (!context_)
         return nodes;
+    XmlErrorCapture capture;
     xmlXPathObjectPtr result = context ? xmlXPathNodeEval(context, BAD_CAST expression.c_str(), context_)
                                        : xmlXPathEvalExpression(BAD_CAST expression.c_str(), context_);
     if (!result)

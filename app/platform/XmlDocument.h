@@ -11,8 +11,13 @@
 
 namespace kivplus {
 
+// Deepest element nesting a parsed document may have.
+inline constexpr int kMaxXmlDepth = 4096;
+
 // An owned libxml2 document. Input is parsed without network access, without
-// loading external DTDs and without entity substitution; large files are allowed.
+// loading external DTDs and without entity substitution; large files are
+// allowed, elements nested deeper than kMaxXmlDepth are not. Nothing the
+// parser reports reaches stderr: it ends up in error().
 class XmlDocument {
 public:
     XmlDocument() = default;

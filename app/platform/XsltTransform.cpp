@@ -1,5 +1,7 @@
 #include "platform/XsltTransform.h"
 
+#include "platform/XmlErrors.h"
+
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -45,6 +47,13 @@ bool installDefaultPrefs()
     return true;
 }
 
+// The error text with what libxml2 and libxslt reported, when they did.
+std::string withDetails(const std::string& error, const XmlErrorCapture& capture)
+{
+    const std::string details = capture.summary();
+    return details.empty() ? error : error + ": " + details;
+}
+
 } // namespace
 
 XsltResult applyStylesheet(const XmlDocument& doc, const std::filesystem::path& stylesheet)
@@ -54,6 +63,7 @@ XsltResult applyStylesheet(const XmlDocument& doc, const std::filesystem::path& 
         result.error = "no document to transform";
         return result;
     }
+    XmlErrorCapture capture;
     static const bool defaultPrefsInstalled = installDefaultPrefs();
     if (!defaultPrefsInstalled) {
         result.error = "no memory for the security preferences";
@@ -68,7 +78,7 @@ XsltResult applyStylesheet(const XmlDocument& doc, const std::filesystem::path& 
     std::unique_ptr<xsltStylesheet, FreeStylesheet> style(xsltParseStylesheetDoc(rawStyleDoc));
     if (!style) {
         xmlFreeDoc(rawStyleDoc); // not taken over when parsing fails
-        result.error = "the stylesheet is not valid XSLT";
+        result.error = withDetails("the stylesheet is not valid XSLT", capture);
         return result;
     }
     auto prefs = restrictivePrefs();
@@ -80,7 +90,7 @@ XsltResult applyStylesheet(const XmlDocument& doc, const std::filesystem::path& 
     }
     XmlDocument output(xsltApplyStylesheetUser(style.get(), doc.get(), nullptr, nullptr, nullptr, context.get()));
     if (!output || context->state != XSLT_STATE_OK) {
-        result.error = "the stylesheet failed";
+        result.error = withDetails("the stylesheet failed", capture);
         return result;
     }
     result.document = std::move(output);

@@ -179,6 +179,33 @@ void CKIVPlusApp::stopRunners()
     runners_.stopAndJoin();
 }
 
+void CKIVPlusApp::emptyRunners()
+{
+    groupRunner_.clearGroup();
+    for (int list = 0; list < 3; ++list) {
+        CKeyMapRun* runner = runners_.runnerForList(list);
+        for (const std::string& name : runner->keyNames())
+            runner->removeKey(name);
+    }
+    runMessages_.reset();
+}
+
+RunWindowContext CKIVPlusApp::runWindowContext()
+{
+    return {runners_,      groupRunner_, keyMap_,       progressive_,
+            scenarioGroup_, panel_,       prompt_,       runMessages_,
+            [this] { return isConnected(); }, [this] { return mode_; }};
+}
+
+void CKIVPlusApp::loadKeysIntoRunners()
+{
+    const std::pair<CKeyMap*, int> sources[] = {{&keyMap_, 0}, {&ignition_, 1}, {&progressive_, 2}};
+    for (const auto& [list, index] : sources)
+        for (const tKeyEntry& entry : list->entries())
+            runners_.runnerForList(index)->loadKey(entry);
+    runMessages_.rebuildTree();
+}
+
 void CKIVPlusApp::disconnectionSequence()
 {
     announcer_.stop();
@@ -257,6 +284,7 @@ void CKIVPlusApp::fileNew()
     }
     scenarioGroup_.clearItems();
     scenarioGroup_.setModified(false);
+    emptyRunners();
     disconnectButton();
     setKeyMapPath({});
     notifyConnection();

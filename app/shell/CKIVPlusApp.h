@@ -13,6 +13,8 @@
 #include "run/KeyRunners.h"
 #include "run/RunEnvironment.h"
 #include "run/RunNotifier.h"
+#include "run/RunWindowContext.h"
+#include "run/RunWindowMessages.h"
 #include "run/SessionRunLink.h"
 #include "device/DeviceSession.h"
 #include "device/DeviceSettings.h"
@@ -141,6 +143,12 @@ public:
     KeyRunners& runners() { return runners_; }
     CScenarioGroupRun& scenarioGroupRunner() { return groupRunner_; }
     RunNotifier& runNotifier() { return runNotifier_; }
+    RunWindowMessages& runMessages() { return runMessages_; }
+    // What the run manager, the scenario group window and the panel work on.
+    RunWindowContext runWindowContext();
+    // Loads every key of the three lists into its runner, ready to start, and
+    // has the run manager rebuild its tree.
+    void loadKeysIntoRunners();
     DeviceSettings& deviceSettings() { return deviceSettings_; }
     LogSettings& logSettings() { return logSettings_; }
     UdsParameters& udsParameters() { return uds_; }
@@ -157,6 +165,7 @@ private:
     void applyLogSettings();
     void notifyConnection();
     void stopRunners();
+    void emptyRunners();
 
     UserPrompt& prompt_;
     IniSettings& ini_;
@@ -198,6 +207,7 @@ private:
     RunEnvironment runEnvironment_{runLink_, runNotifier_};
     KeyRunners runners_{runEnvironment_, &session_.transmitReports()};
     CScenarioGroupRun groupRunner_{runEnvironment_, runners_.keyMap, keyMap_};
+    RunWindowMessages runMessages_{runNotifier_};
 };
 
 } // namespace kivplus

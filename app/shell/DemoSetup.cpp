@@ -18,8 +18,12 @@ bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
             return false;
         app.switchMode(DeviceMode::Interface);
     }
-    return app.connectPort(shelltext::kSimulatorEntry) && app.openDatabaseFile(0, (examples / "demo.dbc").string())
-           && app.openKeyMapFile((examples / "demo.kiv").string());
+    if (!app.connectPort(shelltext::kSimulatorEntry) || !app.openDatabaseFile(0, (examples / "demo.dbc").string())
+        || !app.openKeyMapFile((examples / "demo.kiv").string()))
+        return false;
+    app.loadKeysIntoRunners();
+    app.showWindow(ShellWindow::RunManager);
+    return true;
 }
 
 } // namespace kivplus

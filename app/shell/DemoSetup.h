@@ -10,7 +10,8 @@ class CKIVPlusApp;
 std::filesystem::path examplesFolder();
 
 // `kivplus --demo`: Interface Mode, connected to the "KIV-2xx Simulator",
-// the demo database on CAN 1 and the demo key map open. False when a step
+// the demo database on CAN 1, the demo key map open and its keys shown in
+// the run manager, ready to start. False when a step
 // failed (its message was shown).
 bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples);
 

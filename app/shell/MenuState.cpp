@@ -18,6 +18,7 @@ MenuState MenuState::compute(DeviceMode mode, bool connected, bool listsEmpty, b
     state.interfaceChecked = interface;
     state.scenarioGroup = interface;
     state.runManager = interface;
+    state.panel = interface;
     state.trace = interface;
     state.updateFirmware = configuration;
     return state;

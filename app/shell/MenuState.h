@@ -5,8 +5,8 @@
 namespace kivplus {
 
 // Which menu items of the main window can be chosen, and which mode is
-// checked. Items not named here are always enabled; View > Panel and
-// View > UDS Download are never offered.
+// checked. Items not named here are always enabled; View > UDS Download is
+// never offered.
 struct MenuState {
     bool saveKeyMap = false;
     bool saveAsKeyMap = false;
@@ -19,6 +19,7 @@ struct MenuState {
     bool interfaceChecked = false;
     bool scenarioGroup = false;
     bool runManager = false;
+    bool panel = false;
     bool trace = false;            // Trace > CAN 1 / CAN 2 / ALL
     bool updateFirmware = false;   // About > Update KIV-2XX...
 

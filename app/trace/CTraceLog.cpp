@@ -3,6 +3,8 @@
 #include "trace/LogFormats.h"
 #include "trace/LogLineReader.h"
 
+#include <cstdio>
+
 #include <cstring>
 
 namespace kivplus {
@@ -113,32 +115,55 @@ void CTraceLog::close()
     extras_ = {};
 }
 
-int CTraceLog::openLogFile(const std::string& path)
+int CTraceLog::openLogFile(const std::string& path, const LogProgress& progress)
 {
-    const LogFormat format = logFormatOfPath(path);
-    if (format == LogFormat::None || !records_)
+    lastError_.clear();
+    const LogFormatEntry* format = logFormatEntryOfPath(path);
+    if (!format || !records_)
         return 0;
-    const long lines = countLogFileLines(path.c_str());
-    if (lines == 0)
-        return 0;
-    if (lines > long(capacity_) + 1)
-        return -1;
+    if (format->lineBased) {
+        const long lines = countLogFileLines(path.c_str());
+        if (lines == 0)
+            return 0;
+        if (lines > long(capacity_) + 1)
+            return -1;
+    }
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return 0;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
 
     count_.store(0, std::memory_order_release);
     writtenCount_ = 0;
     header_.clear();
     headerFormat_ = HeaderFormat::None;
-    LogLineReader reader(file);
-    switch (format) {
-    case LogFormat::Kl: readKlLog(reader, *this); break;
-    case LogFormat::Asc: readAscLog(reader, *this); break;
-    case LogFormat::Csv: readCsvLog(reader, *this); break;
-    case LogFormat::None: break;
+    const auto reader = format->makeReader(file);
+    int result = 1;
+    CTraceData record{};
+    sLogExtraInfo extra{};
+    while (count() < capacity_ && reader->next(record, extra)) {
+        appendRead(record, extra);
+        record = {};
+        extra = {};
+        if (progress && count() % 4096 == 0 && !progress(reader->position(), std::uint64_t(size > 0 ? size : 0))) {
+            result = -2;
+            break;
+        }
     }
+    // A binary file holds no line count to size the log by: a record that
+    // finds the log full is a file too large for it.
+    if (result == 1 && !format->lineBased && count() == capacity_ && reader->next(record, extra))
+        result = -1;
+    if (result == 1 && !reader->error().empty()) {
+        lastError_ = reader->error();
+        result = 0;
+    }
+    reader->storeInto(*this);
     std::fclose(file);
+    if (result != 1)
+        return result;
     fromFile_ = true;
     return 1;
 }
@@ -150,12 +175,16 @@ int CTraceLog::saveLogFile(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
+    const LogFormatEntry* format = logFormatEntryOfPath(path);
     bool written = false;
-    switch (logFormatOfPath(path)) {
-    case LogFormat::Kl: written = writeKlLog(file, *this); break;
-    case LogFormat::Asc: written = writeAscLog(file, *this); break;
-    case LogFormat::Csv: written = writeCsvLog(file, *this); break;
-    case LogFormat::None: break;
+    if (format) {
+        const auto writer = format->makeWriter(file);
+        writer->prepareLog(*this);
+        written = writer->begin(header_, headerFormat_);
+        const int n = count();
+        for (int i = 0; i < n; ++i)
+            written = writer->write(recordAt(i), extraAt(i)) && written;
+        written = writer->finish() && written;
     }
     const bool closed = std::fclose(file) == 0;
     return written && closed ? 1 : 0;

@@ -66,10 +66,15 @@ public:
         autoLogFailed_ = std::move(handler);
     }
 
-    // Reads a file (kl, asc or csv by extension) into this log, which must hold
-    // room for it: 1 read, 0 cannot be opened or unknown format, -1 more lines
-    // than capacity + 1.
-    int openLogFile(const std::string& path);
+    // Reads a log file (format by extension) into this log, which must hold
+    // room for it: 1 read, 0 cannot be opened, unknown format or a bad file
+    // (lastReadError() says what and where), -1 more lines (binary formats:
+    // records) than the log holds, -2 cancelled by progress. progress is called
+    // every few thousand records with the bytes read and the file size; it
+    // returns false to cancel.
+    int openLogFile(const std::string& path,
+                    const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress = {});
+    const std::string& lastReadError() const { return lastError_; }
     // Writes the whole log in the format of the extension: 1 written or log
     // empty (no file then), 0 file not created, unknown format or write failed.
     int saveLogFile(const std::string& path);
@@ -104,6 +109,7 @@ private:
     bool autoFileFailed_ = false;     // the current file could not be created
     bool failureReported_ = false;
     std::function<void(const std::string&)> autoLogFailed_;
+    std::string lastError_;
 };
 
 } // namespace kivplus

@@ -1,22 +1,31 @@
 #include "trace/LogFileCommands.h"
 
 #include "trace/LogFormats.h"
-#include "trace/LogLineReader.h"
 #include "trace/TraceTexts.h"
 
 #include <filesystem>
 
 namespace kivplus {
 
-int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& view)
+int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& view, const LogProgress& progress)
 {
-    const long lines = countLogFileLines(path.c_str());
+    // A binary file is read twice, once to count its records: each pass is half the work.
+    const LogFormatEntry* format = logFormatEntryOfPath(path);
+    const bool twoPasses = format && !format->lineBased;
+    const auto share = [&](std::uint64_t offset) -> LogProgress {
+        if (!progress)
+            return {};
+        return [&progress, offset, twoPasses](std::uint64_t done, std::uint64_t total) {
+            return twoPasses ? progress(offset * total + done, 2 * total) : progress(done, total);
+        };
+    };
+    const long lines = countLogFileRecords(path, share(0));
     sendLog.close();
-    int result = 0;
-    if (lines > 0 && sendLog.allocate(int(lines), true) && view.allocateItems(int(lines))) {
+    int result = lines == -2 ? -2 : 0;
+    if (lines > 0 && lines <= 0x7FFFFFF0L && sendLog.allocate(int(lines), true) && view.allocateItems(int(lines))) {
         view.attachLog(&sendLog);
         view.allocateGroups(CTraceView::kGroupSlots);
-        result = sendLog.openLogFile(path);
+        result = sendLog.openLogFile(path, share(1));
     }
     if (result != 1) {
         // A log file is never partly applied.
@@ -38,12 +47,22 @@ int openLogCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window
     }
     BusyScope busy(prompt);
     window.resetScrollOffset();
-    const int result = loadLogIntoSendLog(path, sendLog, window.traceView());
+    prompt.beginProgress(tracetext::kReadingLog);
+    const int result = loadLogIntoSendLog(path, sendLog, window.traceView(),
+                                          [&prompt](std::uint64_t done, std::uint64_t total) {
+                                              return prompt.reportProgress(done, total);
+                                          });
+    prompt.endProgress();
     if (result == 1) {
         window.applyFilters();
         window.showLoadedLog();
-    } else {
-        prompt.error(result == -1 ? tracetext::kLogTooManyLines : tracetext::kLogReadFailed);
+    } else if (result == -1) {
+        prompt.error(tracetext::kLogTooManyLines);
+    } else if (result == 0) {
+        // A bad file names what was wrong and where, below the usual text.
+        const std::string& detail = sendLog.lastReadError();
+        prompt.error(detail.empty() ? std::string(tracetext::kLogReadFailed)
+                                    : std::string(tracetext::kLogReadFailed) + "\n" + detail);
     }
     window.refreshPage();
     return result == 1 ? 1 : 0;

@@ -3,6 +3,7 @@
 #include "platform/UserPrompt.h"
 #include "trace/CTraceLog.h"
 #include "trace/CTraceView.h"
+#include "trace/LogFormats.h"
 
 namespace kivplus {
 
@@ -20,12 +21,15 @@ public:
     virtual void refreshPage() = 0;
 };
 
-// File > "Open Log...": reads the chosen file into the send log. 1 loaded,
-// 0 nothing loaded (cancelled, wrong extension or a failure that was shown).
+// File > "Open Log...": reads the chosen file into the send log, showing the
+// progress, which the user may cancel. 1 loaded, 0 nothing loaded (cancelled,
+// wrong extension or a failure that was shown).
 int openLogCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window);
 // Reads a file into the send log and its view; the Open Log command after the
-// file was chosen. Returns what openLogFile returned (1, 0, -1).
-int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& view);
+// file was chosen. Returns what openLogFile returned (1, 0, -1, -2 cancelled);
+// progress gets the share done of the whole load.
+int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& view,
+                       const LogProgress& progress = {});
 
 // File > "Save As Log...": saves the given log (the send log when the Send Log
 // Data window had the focus last, otherwise the live log). 1 saved, 0 not.

@@ -2,6 +2,7 @@
 #include "trace/LogFormats.h"
 #include "trace/LogLineReader.h"
 
+#include <cstring>
 #include <ctime>
 #include <locale.h>
 
@@ -93,43 +94,17 @@ bool timeStampFromSeconds(std::string_view seconds, char (&text)[18])
     const std::uint64_t hours = whole / 3600;
     if (hours > 9999)
         return false;
-    std::snprintf(text, sizeof text, "%04u:%02u:%02u.%s", unsigned(hours), unsigned(whole % 3600 / 60),
-                  unsigned(whole % 60), fraction);
+    const unsigned minutes = unsigned(whole % 3600 / 60);
+    const unsigned secs = unsigned(whole % 60);
+    const unsigned h = unsigned(hours);
+    const char formatted[18] = {char('0' + h / 1000), char('0' + h / 100 % 10), char('0' + h / 10 % 10),
+                                char('0' + h % 10),   ':',                      char('0' + minutes / 10),
+                                char('0' + minutes % 10), ':',                  char('0' + secs / 10),
+                                char('0' + secs % 10), '.',                     fraction[0],
+                                fraction[1],          fraction[2],              fraction[3],
+                                fraction[4],          fraction[5],              0};
+    std::memcpy(text, formatted, sizeof formatted);
     return true;
-}
-
-bool writeAscLog(std::FILE* file, const CTraceLog& log)
-{
-    bool ok = writeText(file, log.headerFormat() == CTraceLog::HeaderFormat::Asc && !log.header().empty()
-                                  ? log.header()
-                                  : generatedHeader());
-    const int count = log.count();
-    std::string line;
-    for (int i = 0; i < count; ++i) {
-        const CTraceData& r = log.recordAt(i);
-        const sLogExtraInfo* extra = log.extraAt(i);
-        const std::string value(extra ? extra->valueText() : std::string_view());
-        const std::string time = secondsText(r);
-        char text[512];
-        if (r.channelLength == 0) {
-            std::snprintf(text, sizeof text, "%11s %s\r\n", time.c_str(), value.c_str());
-        } else if (r.messageIdLength == 0) {
-            std::snprintf(text, sizeof text, "%11s %s  %s\r\n", time.c_str(), r.channel, value.c_str());
-        } else {
-            std::string id(r.messageIdText().substr(r.messageIdLength >= 2 ? 2 : 0));
-            if (r.extendedText() == "Y")
-                id += 'x';
-            const char* direction = r.directionText() == "Rx" ? "Rx" : "Tx";
-            if (extra)
-                std::snprintf(text, sizeof text, "%11s %-2s %-10s      %2s   d %s %s  %s\r\n", time.c_str(),
-                              r.channel, id.c_str(), direction, r.dlcText, r.dataText, value.c_str());
-            else
-                std::snprintf(text, sizeof text, "%11s %-2s %-10s      %2s   d %s %s\r\n", time.c_str(), r.channel,
-                              id.c_str(), direction, r.dlcText, r.dataText);
-        }
-        ok = writeText(file, text) && ok;
-    }
-    return writeText(file, "End TriggerBlock\r\n") && ok;
 }
 
 void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra)
@@ -191,27 +166,96 @@ void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& e
     extra.setValue(cursor.rest(kValueLimit));
 }
 
-void readAscLog(LogLineReader& reader, CTraceLog& log)
-{
-    std::string header;
-    bool inHeader = true;
-    std::string_view line;
-    while (log.count() < log.capacity() && reader.next(line)) {
-        if (inHeader) {
-            if (line.empty() || !(isDigit(line[0]) || line[0] == ' ')) {
-                header.append(line);
-                continue;
+namespace {
+
+// Header lines beyond this size are not kept (a file without data lines would
+// otherwise be held whole).
+constexpr std::size_t kHeaderLimit = 1 << 20;
+
+class AscReader : public LogReader {
+public:
+    explicit AscReader(std::FILE* file) : lines_(file) { headerFormat_ = CTraceLog::HeaderFormat::Asc; }
+
+    bool next(CTraceData& record, sLogExtraInfo& extra) override
+    {
+        std::string_view line;
+        while (lines_.next(line)) {
+            if (inHeader_) {
+                if (line.empty() || !(isDigit(line[0]) || line[0] == ' ')) {
+                    if (header_.size() + line.size() <= kHeaderLimit)
+                        header_.append(line);
+                    continue;
+                }
+                inHeader_ = false;
             }
-            inHeader = false;
+            if (line.size() <= 2 || line[0] == 'E')
+                continue;
+            readAscDataLine(line, record, extra);
+            return true;
         }
-        if (line.size() <= 2 || line[0] == 'E')
-            continue;
-        CTraceData record{};
-        sLogExtraInfo extra{};
-        readAscDataLine(line, record, extra);
-        log.appendRead(record, extra);
+        return false;
     }
-    log.setHeader(std::move(header), CTraceLog::HeaderFormat::Asc);
+    std::uint64_t position() const override { return lines_.consumed(); }
+
+private:
+    LogLineReader lines_;
+    bool inHeader_ = true;
+};
+
+class AscWriter : public LogWriter {
+public:
+    explicit AscWriter(std::FILE* file) : file_(file) {}
+
+    bool begin(const std::string& header, CTraceLog::HeaderFormat format) override
+    {
+        ok_ = writeText(file_, format == CTraceLog::HeaderFormat::Asc && !header.empty() ? header
+                                                                                         : generatedHeader());
+        return ok_;
+    }
+
+    bool write(const CTraceData& r, const sLogExtraInfo* extra) override
+    {
+        const std::string value(extra ? extra->valueText() : std::string_view());
+        const std::string time = secondsText(r);
+        char text[512];
+        if (r.channelLength == 0) {
+            std::snprintf(text, sizeof text, "%11s %s\r\n", time.c_str(), value.c_str());
+        } else if (r.messageIdLength == 0) {
+            std::snprintf(text, sizeof text, "%11s %s  %s\r\n", time.c_str(), r.channel, value.c_str());
+        } else {
+            std::string id(r.messageIdText().substr(r.messageIdLength >= 2 ? 2 : 0));
+            if (r.extendedText() == "Y")
+                id += 'x';
+            const char* direction = r.directionText() == "Rx" ? "Rx" : "Tx";
+            if (extra)
+                std::snprintf(text, sizeof text, "%11s %-2s %-10s      %2s   d %s %s  %s\r\n", time.c_str(),
+                              r.channel, id.c_str(), direction, r.dlcText, r.dataText, value.c_str());
+            else
+                std::snprintf(text, sizeof text, "%11s %-2s %-10s      %2s   d %s %s\r\n", time.c_str(), r.channel,
+                              id.c_str(), direction, r.dlcText, r.dataText);
+        }
+        const bool written = writeText(file_, text);
+        ok_ = written && ok_;
+        return written;
+    }
+
+    bool finish() override { return writeText(file_, "End TriggerBlock\r\n") && ok_; }
+
+private:
+    std::FILE* file_;
+    bool ok_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<LogReader> makeAscReader(std::FILE* file)
+{
+    return std::make_unique<AscReader>(file);
+}
+
+std::unique_ptr<LogWriter> makeAscWriter(std::FILE* file)
+{
+    return std::make_unique<AscWriter>(file);
 }
 
 } // namespace kivplus

@@ -54,7 +54,9 @@ std::string_view trimmed(std::string_view text)
 }
 
 // The channel number of a network name: slots are taken in order of first use.
-int channelOfNetwork(char (&names)[CTraceLog::kNetworkSlots][20], std::string_view network)
+using NetworkNames = char[CTraceLog::kNetworkSlots][20];
+
+int channelOfNetwork(NetworkNames& names, std::string_view network)
 {
     char stored[20];
     storeText(stored, network);
@@ -69,76 +71,8 @@ int channelOfNetwork(char (&names)[CTraceLog::kNetworkSlots][20], std::string_vi
     return 0;
 }
 
-} // namespace
-
-bool writeCsvLog(std::FILE* file, CTraceLog& log)
-{
-    auto& names = log.networkNames();
-    std::memset(names, 0, sizeof names);
-    storeText(names[0], kNetwork1);
-    storeText(names[1], kNetwork2);
-
-    bool ok = writeText(file, log.headerFormat() == CTraceLog::HeaderFormat::Csv && !log.header().empty()
-                                  ? log.header()
-                                  : generatedHeader());
-    const int count = log.count();
-    double previous = 0;
-    std::string line;
-    for (int i = 0; i < count; ++i) {
-        const CTraceData& r = log.recordAt(i);
-        const sLogExtraInfo* extra = log.extraAt(i);
-        const std::string absolute = secondsText(r);
-        const double now = std::strtod(absolute.c_str(), nullptr);
-        char relative[40] = "0";
-        if (previous != 0)
-            std::snprintf(relative, sizeof relative, "%.6lf", now - previous);
-        previous = now;
-
-        line = std::to_string(i + 1);
-        line += ',';
-        line += absolute;
-        line += ',';
-        line += relative;
-        line += ',';
-        line += extra ? extra->statusText() : std::string_view(" ");
-        line += ',';
-        line += r.directionText() == "Tx" ? "F,T" : r.directionText() == "Rx" ? "F,F" : "T,F";
-        line += ',';
-        if (r.messageNameLength > 0) {
-            line += r.messageNameText();
-            if (extra && extra->nodeLength > 0) {
-                line += ' ';
-                line += extra->nodeText();
-            }
-        }
-        line += ',';
-        const int channel = std::atoi(r.channel);
-        if (r.channelLength > 0 && channel >= 1 && channel <= CTraceLog::kNetworkSlots)
-            line += names[channel - 1];
-        line += ',';
-        line += extra ? extra->nodeText() : std::string_view(" ");
-        line += ',';
-        if (r.messageIdLength > 2)
-            line += r.messageIdText().substr(2);
-        line += ",F,";
-        line += r.extendedText() == "Y" ? "T" : "F";
-        const int dlc = std::atoi(r.dlcText);
-        const std::string_view data = r.dataTextView();
-        for (int b = 1; b <= 8; ++b) {
-            line += ',';
-            const std::size_t at = std::size_t(3 * (b - 1));
-            if (dlc >= b && at < data.size())
-                line += data.substr(at, 2);
-        }
-        line += ',';
-        line += extra ? extra->valueText() : std::string_view(" ");
-        line += "\r\n";
-        ok = writeText(file, line) && ok;
-    }
-    return ok;
-}
-
-void readCsvDataLine(std::string_view line, CTraceLog& log, CTraceData& record, sLogExtraInfo& extra)
+// One data line; the record and extra must be zero-filled.
+void readCsvDataLine(std::string_view line, NetworkNames& names, CTraceData& record, sLogExtraInfo& extra)
 {
     LineCursor cursor(line);
     cursor.field();   // Line
@@ -163,7 +97,7 @@ void readCsvDataLine(std::string_view line, CTraceLog& log, CTraceData& record, 
     if (!description.empty())
         record.setMessageName(description);
 
-    const int channel = channelOfNetwork(log.networkNames(), network);
+    const int channel = channelOfNetwork(names, network);
     if (channel >= 1 && channel <= 9) {
         const char text[2] = {char('0' + channel), 0};
         record.setChannel(text);
@@ -193,29 +127,138 @@ void readCsvDataLine(std::string_view line, CTraceLog& log, CTraceData& record, 
     extra.setValue(cursor.rest(150));
 }
 
-void readCsvLog(LogLineReader& reader, CTraceLog& log)
-{
-    std::memset(log.networkNames(), 0, sizeof log.networkNames());
-    std::string header;
-    bool inHeader = true;
-    std::string_view line;
-    while (log.count() < log.capacity() && reader.next(line)) {
-        if (inHeader) {
-            const std::string_view text = trimmed(line);
-            if (text.substr(0, 2) != "1,") {
-                header.append(text).append("\r\n");
-                continue;
+// Header lines beyond this size are not kept.
+constexpr std::size_t kHeaderLimit = 1 << 20;
+
+class CsvReader : public LogReader {
+public:
+    explicit CsvReader(std::FILE* file) : lines_(file) { headerFormat_ = CTraceLog::HeaderFormat::Csv; }
+
+    bool next(CTraceData& record, sLogExtraInfo& extra) override
+    {
+        std::string_view line;
+        while (lines_.next(line)) {
+            if (inHeader_) {
+                const std::string_view text = trimmed(line);
+                if (text.substr(0, 2) != "1,") {
+                    if (header_.size() + text.size() <= kHeaderLimit)
+                        header_.append(text).append("\r\n");
+                    continue;
+                }
+                inHeader_ = false;
             }
-            inHeader = false;
+            if (line.size() <= 2)
+                continue;
+            readCsvDataLine(line, names_, record, extra);
+            return true;
         }
-        if (line.size() <= 2)
-            continue;
-        CTraceData record{};
-        sLogExtraInfo extra{};
-        readCsvDataLine(line, log, record, extra);
-        log.appendRead(record, extra);
+        return false;
     }
-    log.setHeader(std::move(header), CTraceLog::HeaderFormat::Csv);
+    std::uint64_t position() const override { return lines_.consumed(); }
+    void storeInto(CTraceLog& log) const override
+    {
+        LogReader::storeInto(log);
+        std::memcpy(log.networkNames(), names_, sizeof names_);
+    }
+
+private:
+    LogLineReader lines_;
+    bool inHeader_ = true;
+    NetworkNames names_ = {};
+};
+
+// Networks are written by channel: channel 1 "HS CAN", channel 2 "HS CAN2 (neoVI 3G)".
+class CsvWriter : public LogWriter {
+public:
+    explicit CsvWriter(std::FILE* file) : file_(file)
+    {
+        storeText(names_[0], kNetwork1);
+        storeText(names_[1], kNetwork2);
+    }
+
+    // Network names read from a file are not written back.
+    void prepareLog(CTraceLog& log) override { std::memcpy(log.networkNames(), names_, sizeof names_); }
+
+    bool begin(const std::string& header, CTraceLog::HeaderFormat format) override
+    {
+        ok_ = writeText(file_, format == CTraceLog::HeaderFormat::Csv && !header.empty() ? header : generatedHeader());
+        return ok_;
+    }
+
+    bool write(const CTraceData& r, const sLogExtraInfo* extra) override
+    {
+        const std::string absolute = secondsText(r);
+        const double now = std::strtod(absolute.c_str(), nullptr);
+        char relative[40] = "0";
+        if (previous_ != 0)
+            std::snprintf(relative, sizeof relative, "%.6lf", now - previous_);
+        previous_ = now;
+
+        line_ = std::to_string(++lineNumber_);
+        line_ += ',';
+        line_ += absolute;
+        line_ += ',';
+        line_ += relative;
+        line_ += ',';
+        line_ += extra ? extra->statusText() : std::string_view(" ");
+        line_ += ',';
+        line_ += r.directionText() == "Tx" ? "F,T" : r.directionText() == "Rx" ? "F,F" : "T,F";
+        line_ += ',';
+        if (r.messageNameLength > 0) {
+            line_ += r.messageNameText();
+            if (extra && extra->nodeLength > 0) {
+                line_ += ' ';
+                line_ += extra->nodeText();
+            }
+        }
+        line_ += ',';
+        const int channel = std::atoi(r.channel);
+        if (r.channelLength > 0 && channel >= 1 && channel <= CTraceLog::kNetworkSlots)
+            line_ += names_[channel - 1];
+        line_ += ',';
+        line_ += extra ? extra->nodeText() : std::string_view(" ");
+        line_ += ',';
+        if (r.messageIdLength > 2)
+            line_ += r.messageIdText().substr(2);
+        line_ += ",F,";
+        line_ += r.extendedText() == "Y" ? "T" : "F";
+        const int dlc = std::atoi(r.dlcText);
+        const std::string_view data = r.dataTextView();
+        for (int b = 1; b <= 8; ++b) {
+            line_ += ',';
+            const std::size_t at = std::size_t(3 * (b - 1));
+            if (dlc >= b && at < data.size())
+                line_ += data.substr(at, 2);
+        }
+        line_ += ',';
+        line_ += extra ? extra->valueText() : std::string_view(" ");
+        line_ += "\r\n";
+        const bool written = writeText(file_, line_);
+        ok_ = written && ok_;
+        return written;
+    }
+
+    bool finish() override { return ok_; }
+
+private:
+    std::FILE* file_;
+    NetworkNames names_ = {};
+    double previous_ = 0;
+    long lineNumber_ = 0;
+    std::string line_;
+    bool ok_ = true;
+};
+
+} // namespace
+
+std::unique_ptr<LogReader> makeCsvReader(std::FILE* file)
+{
+    return std::make_unique<CsvReader>(file);
+}
+
+std::unique_ptr<LogWriter> makeCsvWriter(std::FILE* file)
+{
+    return std::make_unique<CsvWriter>(file);
 }
 
 } // namespace kivplus

@@ -2,25 +2,10 @@
 #include "trace/LogFormats.h"
 #include "trace/LogLineReader.h"
 
+#include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 namespace kivplus {
-
-LogFormat logFormatOfPath(const std::string& path)
-{
-    const auto dot = path.rfind('.');
-    if (dot == std::string::npos)
-        return LogFormat::None;
-    const char* extension = path.c_str() + dot + 1;
-    if (strcasecmp(extension, "kl") == 0)
-        return LogFormat::Kl;
-    if (strcasecmp(extension, "asc") == 0)
-        return LogFormat::Asc;
-    if (strcasecmp(extension, "csv") == 0)
-        return LogFormat::Csv;
-    return LogFormat::None;
-}
 
 namespace {
 
@@ -62,12 +47,6 @@ bool writeKlRecords(std::FILE* file, const CTraceData* records, int count)
     return ok;
 }
 
-bool writeKlLog(std::FILE* file, const CTraceLog& log)
-{
-    const int count = log.count();
-    return count == 0 || writeKlRecords(file, &log.recordAt(0), count);
-}
-
 void readKlLine(std::string_view line, CTraceData& record)
 {
     LineCursor cursor(line);
@@ -84,17 +63,65 @@ void readKlLine(std::string_view line, CTraceData& record)
     record.setMessageName(name);
 }
 
-void readKlLog(LogLineReader& reader, CTraceLog& log)
-{
-    const sLogExtraInfo noExtra{};
-    std::string_view line;
-    while (log.count() < log.capacity() && reader.next(line)) {
-        if (line.size() <= 2)
-            continue;
-        CTraceData record{};
-        readKlLine(line, record);
-        log.appendRead(record, noExtra);
+namespace {
+
+class KlReader : public LogReader {
+public:
+    explicit KlReader(std::FILE* file) : lines_(file) {}
+
+    bool next(CTraceData& record, sLogExtraInfo&) override
+    {
+        std::string_view line;
+        while (lines_.next(line)) {
+            if (line.size() <= 2)
+                continue;
+            readKlLine(line, record);
+            return true;
+        }
+        return false;
     }
+    std::uint64_t position() const override { return lines_.consumed(); }
+
+private:
+    LogLineReader lines_;
+};
+
+// Collects ten records and writes them as one block, as the automatic log does.
+class KlWriter : public LogWriter {
+public:
+    explicit KlWriter(std::FILE* file) : file_(file) {}
+
+    bool begin(const std::string&, CTraceLog::HeaderFormat) override { return true; }
+    bool write(const CTraceData& record, const sLogExtraInfo*) override
+    {
+        block_[pending_++] = record;
+        return pending_ < kLinesPerBlock || flush();
+    }
+    bool finish() override { return flush(); }
+
+private:
+    bool flush()
+    {
+        const int n = pending_;
+        pending_ = 0;
+        return n == 0 || writeKlRecords(file_, block_, n);
+    }
+
+    std::FILE* file_;
+    CTraceData block_[kLinesPerBlock] = {};
+    int pending_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<LogReader> makeKlReader(std::FILE* file)
+{
+    return std::make_unique<KlReader>(file);
+}
+
+std::unique_ptr<LogWriter> makeKlWriter(std::FILE* file)
+{
+    return std::make_unique<KlWriter>(file);
 }
 
 } // namespace kivplus

@@ -1,44 +1,121 @@
 #pragma once
 
 #include "trace/CTraceData.h"
+#include "trace/CTraceLog.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace kivplus {
 
-class CTraceLog;
 class LogLineReader;
 
-enum class LogFormat { None, Kl, Asc, Csv };
+enum class LogFormat { None, Kl, Asc, Csv, Blf, Candump, Trc };
+
+// Reports how far a long read has come (bytes of the file done, bytes in all);
+// returning false cancels the read.
+using LogProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// Reads the records of one log file in order, one at a time, so that a file of
+// any size can be streamed. Every reader bounds every read of its input.
+class LogReader {
+public:
+    virtual ~LogReader() = default;
+
+    // The next record into a zero-filled record and extra; false at the end of
+    // the file or when the file is bad (error() then says what and where).
+    virtual bool next(CTraceData& record, sLogExtraInfo& extra) = 0;
+    // Bytes of the file taken so far.
+    virtual std::uint64_t position() const = 0;
+    // Hands the header (and anything else a writer of the same format puts
+    // back) to a log; complete once the first record was read.
+    virtual void storeInto(CTraceLog& log) const { log.setHeader(header_, headerFormat_); }
+
+    const std::string& header() const { return header_; }
+    CTraceLog::HeaderFormat headerFormat() const { return headerFormat_; }
+    // Empty unless reading stopped on a bad or truncated file.
+    const std::string& error() const { return error_; }
+    // Objects of the file that are not CAN frames of the record model.
+    std::uint64_t skipped() const { return skipped_; }
+
+protected:
+    std::string header_;
+    CTraceLog::HeaderFormat headerFormat_ = CTraceLog::HeaderFormat::None;
+    std::string error_;
+    std::uint64_t skipped_ = 0;
+};
+
+// Writes records to one file as they come. begin() once, write() per record,
+// finish() once; each returns false when the file could not be written.
+class LogWriter {
+public:
+    virtual ~LogWriter() = default;
+
+    // The header read from a file is written back when it came from this format.
+    virtual bool begin(const std::string& header, CTraceLog::HeaderFormat headerFormat) = 0;
+    // extra is null for a log that keeps none. A record the format cannot hold
+    // (an event line without an identifier) is skipped and counted.
+    virtual bool write(const CTraceData& record, const sLogExtraInfo* extra) = 0;
+    virtual bool finish() = 0;
+    // Called before begin() when a whole log is saved.
+    virtual void prepareLog(CTraceLog& log) { (void)log; }
+
+    std::uint64_t skipped() const { return skipped_; }
+
+protected:
+    std::uint64_t skipped_ = 0;
+};
+
+// One entry of the table that chooses a format by extension.
+struct LogFormatEntry {
+    const char* extension;
+    LogFormat format;
+    // Text formats hold at most one record per line; binary ones must be read
+    // to know how many records they hold.
+    bool lineBased;
+    std::unique_ptr<LogReader> (*makeReader)(std::FILE* file);
+    std::unique_ptr<LogWriter> (*makeWriter)(std::FILE* file);
+};
 
 // The format named by the text after the last "." of the path, in any case.
 LogFormat logFormatOfPath(const std::string& path);
+// The table entry for that format; null for none.
+const LogFormatEntry* logFormatEntryOfPath(const std::string& path);
+
+// Records a log needs room for to open the file: the line count (as the Open
+// Log command counts it) for text formats, 1 + the frames read for binary ones.
+// 0 when the file cannot be opened; -2 when progress cancelled.
+long countLogFileRecords(const std::string& path, const LogProgress& progress = {});
+
+std::unique_ptr<LogReader> makeKlReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeKlWriter(std::FILE* file);
+std::unique_ptr<LogReader> makeAscReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeAscWriter(std::FILE* file);
+std::unique_ptr<LogReader> makeCsvReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeCsvWriter(std::FILE* file);
+std::unique_ptr<LogReader> makeBlfReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeBlfWriter(std::FILE* file);
+std::unique_ptr<LogReader> makeCandumpReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeCandumpWriter(std::FILE* file);
+std::unique_ptr<LogReader> makeTrcReader(std::FILE* file);
+std::unique_ptr<LogWriter> makeTrcWriter(std::FILE* file);
 
 // Own format ("kl"): one line per record, assembled ten at a time and written
 // with one call per block.
 bool writeKlRecords(std::FILE* file, const CTraceData* records, int count);
-bool writeKlLog(std::FILE* file, const CTraceLog& log);
 // One own-format line (longer than 2 bytes with its line end) into a record.
 void readKlLine(std::string_view line, CTraceData& record);
-void readKlLog(LogLineReader& reader, CTraceLog& log);
 
-// CANoe ASCII ("asc").
-bool writeAscLog(std::FILE* file, const CTraceLog& log);
-// One data line; the record and extra must be zero-filled.
+// CANoe ASCII ("asc"). One data line; the record and extra must be zero-filled.
 void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra);
-void readAscLog(LogLineReader& reader, CTraceLog& log);
 // "s.uuuuuu" of a record's time: whole seconds without leading zeros.
 std::string secondsText(const CTraceData& record);
 // "HHHH:MM:SS.uuuuuu" from a seconds text such as 83.123456; false when the
 // hours do not fit four digits.
 bool timeStampFromSeconds(std::string_view seconds, char (&text)[18]);
-
-// Vehicle Spy ("csv"). Writing resets the log's network names.
-bool writeCsvLog(std::FILE* file, CTraceLog& log);
-// One data line; the record and extra must be zero-filled.
-void readCsvDataLine(std::string_view line, CTraceLog& log, CTraceData& record, sLogExtraInfo& extra);
-void readCsvLog(LogLineReader& reader, CTraceLog& log);
 
 } // namespace kivplus

@@ -32,6 +32,13 @@ bool LogLineReader::next(std::string_view& line)
         const std::size_t available = chunkLen_ - chunkPos_;
         const char* lf = static_cast<const char*>(std::memchr(start, '\n', available));
         const std::size_t take = lf ? std::size_t(lf - start) + 1 : available;
+        consumed_ += take;
+        // A whole line inside the chunk is handed out where it lies.
+        if (length == 0 && lf && take <= kLineSize) {
+            chunkPos_ += take;
+            line = std::string_view(start, take);
+            return true;
+        }
         const std::size_t room = kLineSize - length;
         std::memcpy(line_ + length, start, take < room ? take : room);
         length += take < room ? take : room;
@@ -50,11 +57,15 @@ long countLogFileLines(const char* path)
     if (!file)
         return 0;
     long lines = 1;
-    char chunk[4096];
+    static thread_local char chunk[65536];
     std::size_t n;
     while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
-        for (std::size_t i = 0; i < n; ++i)
-            lines += chunk[i] == '\n';
+        const char* at = chunk;
+        const char* end = chunk + n;
+        while ((at = static_cast<const char*>(std::memchr(at, '\n', std::size_t(end - at)))) != nullptr) {
+            ++lines;
+            ++at;
+        }
     }
     std::fclose(file);
     return lines;

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 namespace kivplus {
 
-// Splits a file into lines at LF, reading 4096-byte chunks. Each line is handed
-// out with its line end; a line longer than the line buffer is cut there and
-// the rest of it is skipped.
+// Splits a file into lines at LF, reading it in large chunks. Each line is
+// handed out with its line end; a line longer than the line buffer is cut there
+// and the rest of it is skipped.
 class LogLineReader {
 public:
     static constexpr std::size_t kLineSize = 4096;
@@ -17,15 +18,18 @@ public:
 
     // False when the file has no more lines. The view stays valid until the next call.
     bool next(std::string_view& line);
+    // Bytes of the file handed out so far (cut parts of long lines included).
+    std::uint64_t consumed() const { return consumed_; }
 
 private:
     bool fill();
 
     std::FILE* file_;
-    char chunk_[4096];
+    std::uint64_t consumed_ = 0;
     std::size_t chunkPos_ = 0;
     std::size_t chunkLen_ = 0;
     char line_[kLineSize];
+    char chunk_[65536];
 };
 
 // 1 + the number of LF bytes in the file; 0 when it cannot be opened.

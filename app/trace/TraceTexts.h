@@ -6,7 +6,9 @@ namespace kivplus::tracetext {
 inline constexpr const char* kSelectLogFileTitle = "Select Log File";
 inline constexpr const char* kSaveLogTitle = "Save Log";
 inline constexpr const char* kLogFileFilter =
-    "KIV Log File(*.kl);;Canoe Log File(*.asc);;Vehicle Spy Log File(*.csv)";
+    "KIV Log File(*.kl);;Canoe Log File(*.asc);;Vehicle Spy Log File(*.csv);;Vector BLF Log File(*.blf);;"
+    "candump Log File(*.log);;PEAK Trace File(*.trc)";
+inline constexpr const char* kReadingLog = "Reading the log file...";
 inline constexpr const char* kChooseLogFormat = "kl 또는 asc, csi포맷 파일을 선택해 주세요.";
 inline constexpr const char* kLogReadFailed = "Log 읽기에 실패 하였습니다!!";
 inline constexpr const char* kLogTooManyLines = "로그파일의 라인수가 설정한 라인수를 초과합니다.";

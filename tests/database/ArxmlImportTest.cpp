@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 using namespace kivplus;
@@ -300,6 +301,60 @@ TEST(ArxmlImport, RefusesExternalEntities)
         ASSERT_EQ(db.messageCount(), 1u);
         EXPECT_EQ(db.messages[0].name.find("root"), std::string::npos);
     }
+}
+
+// Nesting a file can hold: refused past the parser's limit (and quietly, fast),
+// read in full just inside it, where every walk over the tree must still cope.
+TEST(ArxmlImport, DeepNestingIsRefusedPastTheLimitAndReadWithinIt)
+{
+    const std::string open = "<?xml version=\"1.0\"?>\n<AUTOSAR xmlns=\"http://autosar.org/schema/r4.0\">";
+    std::string deep = open;
+    for (int level = 0; level < 25000; ++level)
+        deep += "<AR-PACKAGES><AR-PACKAGE>";
+    for (int level = 0; level < 25000; ++level)
+        deep += "</AR-PACKAGE></AR-PACKAGES>";
+    deep += "</AUTOSAR>";
+
+    CMsgSignal refused;
+    testing::internal::CaptureStderr();
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(refused.importArxmlBytes(deep));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_LT(took, std::chrono::seconds(1));
+    EXPECT_NE(refused.lastError().find("nested deeper than"), std::string::npos) << refused.lastError();
+
+    // The cluster and the frame in packages nested close to the limit.
+    std::string wrapped = autosar4(triggering("T", "STANDARD", "1", "F"), frame("F", "8", ""));
+    const std::string inner = "<AR-PACKAGES><AR-PACKAGE><SHORT-NAME>Sub</SHORT-NAME>";
+    std::string opening, closing;
+    for (int level = 0; level < 1900; ++level) {
+        opening += "<AR-PACKAGES><AR-PACKAGE><SHORT-NAME>P" + std::to_string(level) + "</SHORT-NAME>";
+        closing += "</AR-PACKAGE></AR-PACKAGES>";
+    }
+    const auto at = wrapped.find(inner);
+    ASSERT_NE(at, std::string::npos);
+    wrapped.insert(at, opening);
+    wrapped.insert(wrapped.rfind("</AUTOSAR>") - std::string("</AR-PACKAGE></AR-PACKAGES>").size(), closing);
+    CMsgSignal read;
+    ASSERT_TRUE(read.importArxmlBytes(wrapped)) << read.lastError();
+    ASSERT_EQ(read.messageCount(), 1u);
+    EXPECT_EQ(read.messages[0].name, "T");
+    EXPECT_EQ(read.messages[0].dlc, 8);
+}
+
+// libxml2's own diagnostics (here its encoding errors) never reach stderr;
+// they become the reason the import gives.
+TEST(ArxmlImport, ParserDiagnosticsBecomeTheReasonNotOutput)
+{
+    const std::string document = "<?xml version=\"1.0\" encoding=\"euc-kr\"?>\n"
+                                 "<AUTOSAR xmlns=\"http://autosar.org/schema/r4.0\"><AR-PACKAGES><AR-PACKAGE>"
+                                 "<SHORT-NAME>\xFF\xFE\xFF</SHORT-NAME></AR-PACKAGE></AR-PACKAGES></AUTOSAR>\n";
+    CMsgSignal db;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(db.importArxmlBytes(document));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(db.lastError().find("encoding error"), std::string::npos) << db.lastError();
 }
 
 } // namespace

@@ -293,7 +293,9 @@ TEST_F(KeyMapFile, TheStylesheetMayNotWriteFiles)
 </xsl:stylesheet>
 )";
     fill(lists);
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(saveKeyMapFile(target.string(), lists.refs(), names, stylesheet));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), ""); // libxslt's complaint stays out of the output
     EXPECT_FALSE(std::filesystem::exists(escaped));
     Lists back;
     EXPECT_EQ(readKeyMapFile(target.string(), DeviceMode::Interface, back.refs()).code, 0);

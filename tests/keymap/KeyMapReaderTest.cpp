@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 
 using namespace kivplus;
@@ -366,4 +367,34 @@ TEST_F(KeyMapReader, ReadsDatabaseNames)
     std::ofstream(path) << document("<DatabaseName can1=\"body.dbc\"/>");
     EXPECT_EQ(readDatabaseNames(path.string()), (std::array<std::string, 2>{"body.dbc", ""}));
     EXPECT_EQ(readDatabaseNames((dir / "missing.kiv").string()), (std::array<std::string, 2>{}));
+}
+
+// Hostile files end in the plain invalid-file answer, fast, and libxml2 prints
+// nothing of its own on the way.
+TEST_F(KeyMapReader, HostileFilesAreRefusedQuietly)
+{
+    std::string deep;
+    for (int level = 0; level < 50000; ++level)
+        deep += "<KeyMap>";
+    for (int level = 0; level < 50000; ++level)
+        deep += "</KeyMap>";
+    const struct {
+        const char* what;
+        std::string file;
+    } cases[] = {
+        {"bytes that are no euc-kr", document(section("KeyMap", {keyXml({{"name", "\xFF\xFE\xFF"}})}))},
+        {"50 000 nested elements", document(deep)},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const auto started = std::chrono::steady_clock::now();
+        const KeyMapReadResult result = read(c.file, kConfig);
+        const auto names = readDatabaseNames((dir / "map.kiv").string());
+        const auto took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.what;
+        EXPECT_EQ(result.code, 110) << c.what;
+        EXPECT_EQ(result.shownText(), kInvalid) << c.what;
+        EXPECT_EQ(names, (std::array<std::string, 2>{})) << c.what;
+        EXPECT_LT(took, std::chrono::seconds(1)) << c.what;
+    }
 }

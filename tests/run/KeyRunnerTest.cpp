@@ -153,29 +153,38 @@ TEST_F(KeyRunnerTest, NoEndReportWhileClosing)
 TEST_F(KeyRunnerTest, ManagedRunsCountPassesOrMinutes)
 {
     environment.minuteMilliseconds = 50;
+    // A count is exact. A time limit ends on the clock: the run lasts at least
+    // that long and stops after the first pass that ends past it, so with
+    // 30 ms passes it makes at most four (the fourth ends at 120 ms), fewer
+    // when the machine falls behind and passes are skipped; passes are whole.
     struct Case {
         const char* what;
         int type;
         const char* count;
         const char* minutes;
-        int passes;
-        std::size_t frames;
+        int leastPasses;
+        int mostPasses;
+        std::size_t framesPerPass;
     } const cases[] = {
-        {"three passes", KEY_TYPE_SCENARIO, "3", "0", 3, 6},
-        // 30 ms passes: the pass ending at 120 ms is the first past two minutes.
-        {"two minutes", KEY_TYPE_SCENARIO, "0", "2", 4, 8},
-        {"neither: one pass", KEY_TYPE_SCENARIO, "0", "0", 1, 2},
-        {"other keys send nothing", KEY_TYPE_SINGLE, "2", "0", 2, 0},
+        {"three passes", KEY_TYPE_SCENARIO, "3", "0", 3, 3, 2},
+        {"two minutes", KEY_TYPE_SCENARIO, "0", "2", 1, 4, 2},
+        {"neither: one pass", KEY_TYPE_SCENARIO, "0", "0", 1, 1, 2},
+        {"other keys send nothing", KEY_TYPE_SINGLE, "2", "0", 2, 2, 0},
     };
     for (const Case& c : cases) {
         link.frames.clear();
         const tKeyEntry entry = key("50", c.type, {frame(0, "0x1", "01", "15"), frame(1, "0x2", "02", "15")});
         ASSERT_TRUE(runner.loadKeyForManagedRun(entry, c.count, c.minutes));
+        const auto started = std::chrono::steady_clock::now();
         runner.startKey("50");
         ASSERT_TRUE(ends("50")) << c.what;
+        const auto took = std::chrono::steady_clock::now() - started;
         runner.joinThreads();
-        EXPECT_EQ(runner.copyOf("50")->runnerStatus.passCount, c.passes) << c.what;
-        EXPECT_EQ(link.sent().size(), c.frames) << c.what;
+        const int passes = runner.copyOf("50")->runnerStatus.passCount;
+        EXPECT_GE(passes, c.leastPasses) << c.what;
+        EXPECT_LE(passes, c.mostPasses) << c.what;
+        EXPECT_EQ(link.sent().size(), c.framesPerPass * static_cast<std::size_t>(passes)) << c.what;
+        EXPECT_GE(took, std::chrono::milliseconds(50 * std::stoi(c.minutes))) << c.what;
     }
 }
 

@@ -36,6 +36,7 @@ TEST(MenuState, RulesByModeConnectionAndLists)
         EXPECT_EQ(s.saveAsKeyMap, c.save);
         EXPECT_EQ(s.scenarioGroup, c.interfaceViews);
         EXPECT_EQ(s.runManager, c.interfaceViews);
+        EXPECT_EQ(s.panel, c.interfaceViews);
         EXPECT_EQ(s.trace, c.interfaceViews);
         EXPECT_EQ(s.updateFirmware, c.firmware);
         EXPECT_EQ(s.interfaceChecked, c.mode == DeviceMode::Interface);

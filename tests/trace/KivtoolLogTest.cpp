@@ -59,4 +59,40 @@ TEST(KivtoolLog, ConvertAndStats)
     EXPECT_FALSE(fs::exists(dir / "x.txt"));
 }
 
+TEST(KivtoolLog, ConvertsEveryFormatAndNamesTheFaultOfABadFile)
+{
+    if (!fs::exists(fs::path(KIV_BINARY_DIR) / "bin" / "kivtool"))
+        GTEST_SKIP() << "kivtool is not built";
+    kivtest::TempDir dir;
+    tracetest::writeFile(dir / "in.asc", "date Sat Dec 12 03:41:58 PM 2026\r\nbase hex  timestamps absolute\r\n"
+                                         "   1.500000 1  7DF             Rx   d 2 02 10\r\n"
+                                         "   2.000000 1  ErrorFrame\r\n"
+                                         "   3.250000 2  12345x          Tx   d 1 03\r\n");
+    std::string previous = (dir / "in.asc").string();
+    for (const char* format : {"blf", "log", "trc", "kl"}) {
+        const std::string out = (dir / (std::string("out.") + format)).string();
+        const ToolRun convert = kivtool("log convert " + previous + " " + out);
+        EXPECT_EQ(convert.status, 0) << format << ": " << convert.output;
+        previous = out;
+    }
+    // The event line holds no frame: the first frame-only format leaves it out.
+    const ToolRun stats = kivtool("log stats " + previous);
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_NE(stats.output.find("records: 2\n"), std::string::npos) << stats.output;
+    EXPECT_NE(stats.output.find("0x12345      2       1\n"), std::string::npos) << stats.output;
+    EXPECT_EQ(tracetest::readFile(previous), "0000:00:00.000000,Rx,1,N,0x7DF,2,02 10,,\n"
+                                             "0000:00:01.750000,Tx,2,Y,0x12345,1,03,,\n");
+
+    std::string bad = tracetest::readFile(dir / "out.blf");
+    bad.resize(bad.size() - 8);
+    tracetest::writeFile(dir / "cut.blf", bad);
+    const ToolRun cut = kivtool("log stats " + (dir / "cut.blf").string());
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_NE(cut.output.find("cut.blf: offset 144: the file ends inside an object"), std::string::npos) << cut.output;
+    const ToolRun convertCut = kivtool("log convert " + (dir / "cut.blf").string() + " " + (dir / "x.asc").string());
+    EXPECT_EQ(convertCut.status, 1);
+    EXPECT_FALSE(fs::exists(dir / "x.asc"));
+}
+
 } // namespace
+

@@ -1,75 +1,140 @@
 // kivtool log convert IN OUT | kivtool log stats FILE
+// Both stream the file record by record, so memory stays small whatever its size.
 #include "Command.h"
 
-#include "trace/CTraceLog.h"
 #include "trace/LogFormats.h"
-#include "trace/LogLineReader.h"
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
 namespace {
 
-using kivplus::CTraceLog;
+using kivplus::CTraceData;
+using kivplus::LogFormatEntry;
+using kivplus::sLogExtraInfo;
 
-// Reads a log file (format by extension) into a log sized for it.
-bool readLog(const std::string& path, CTraceLog& log)
+constexpr const char* kFormats = "kl, asc, csv, blf, log or trc";
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+const LogFormatEntry* formatOf(const std::string& path)
 {
-    if (kivplus::logFormatOfPath(path) == kivplus::LogFormat::None) {
-        std::fprintf(stderr, "kivtool log: %s: not a kl, asc or csv file\n", path.c_str());
-        return false;
-    }
-    const long lines = kivplus::countLogFileLines(path.c_str());
-    if (lines == 0) {
+    const LogFormatEntry* format = kivplus::logFormatEntryOfPath(path);
+    if (!format)
+        std::fprintf(stderr, "kivtool log: %s: not a %s file\n", path.c_str(), kFormats);
+    return format;
+}
+
+File openInput(const std::string& path)
+{
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
         std::fprintf(stderr, "kivtool log: %s: cannot open the file\n", path.c_str());
+    return file;
+}
+
+bool readFailed(const std::string& path, const kivplus::LogReader& reader)
+{
+    if (reader.error().empty())
         return false;
-    }
-    if (lines > 0x7FFFFFF0L || !log.allocate(int(lines), true)) {
-        std::fprintf(stderr, "kivtool log: %s: not enough memory for %ld lines\n", path.c_str(), lines);
-        return false;
-    }
-    if (log.openLogFile(path) != 1) {
-        std::fprintf(stderr, "kivtool log: %s: cannot read the file\n", path.c_str());
-        return false;
-    }
+    std::fprintf(stderr, "kivtool log: %s: %s\n", path.c_str(), reader.error().c_str());
     return true;
 }
 
 int convert(const std::string& in, const std::string& out)
 {
-    CTraceLog log;
-    if (!readLog(in, log))
+    const LogFormatEntry* inFormat = formatOf(in);
+    if (!inFormat)
         return 1;
-    if (kivplus::logFormatOfPath(out) == kivplus::LogFormat::None) {
-        std::fprintf(stderr, "kivtool log: %s: not a kl, asc or csv file\n", out.c_str());
+    const File input = openInput(in);
+    if (!input)
+        return 1;
+    const LogFormatEntry* outFormat = formatOf(out);
+    if (!outFormat)
+        return 1;
+    const auto reader = inFormat->makeReader(input.get());
+    CTraceData record{};
+    sLogExtraInfo extra{};
+    bool have = reader->next(record, extra);
+    long written = 0;
+    // An empty log makes no file, as saving one does.
+    if (have) {
+        const File output(std::fopen(out.c_str(), "wb"));
+        if (!output) {
+            std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
+            return 1;
+        }
+        static char buffer[1 << 18];
+        std::setvbuf(output.get(), buffer, _IOFBF, sizeof buffer);
+        const auto writer = outFormat->makeWriter(output.get());
+        bool ok = writer->begin(reader->header(), reader->headerFormat());
+        while (have) {
+            ok = writer->write(record, &extra) && ok;
+            ++written;
+            record = {};
+            extra = {};
+            have = reader->next(record, extra);
+        }
+        ok = writer->finish() && ok;
+        if (readFailed(in, *reader)) {
+            std::remove(out.c_str());
+            return 1;
+        }
+        if (!ok || std::fflush(output.get()) != 0) {
+            std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
+            return 1;
+        }
+        written -= long(writer->skipped());
+        if (writer->skipped() > 0)
+            std::printf("%llu records without a frame skipped (the format holds frames only)\n",
+                        static_cast<unsigned long long>(writer->skipped()));
+    } else if (readFailed(in, *reader)) {
         return 1;
     }
-    if (log.saveLogFile(out) != 1) {
-        std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
-        return 1;
-    }
-    std::printf("%d records written to %s\n", log.count(), out.c_str());
+    if (reader->skipped() > 0)
+        std::printf("%llu objects of other kinds skipped in %s\n", static_cast<unsigned long long>(reader->skipped()),
+                    in.c_str());
+    std::printf("%ld records written to %s\n", written, out.c_str());
     return 0;
 }
 
 int stats(const std::string& path)
 {
-    CTraceLog log;
-    if (!readLog(path, log))
+    const LogFormatEntry* format = formatOf(path);
+    if (!format)
         return 1;
-    const int count = log.count();
-    std::printf("records: %d\n", count);
+    const File input = openInput(path);
+    if (!input)
+        return 1;
+    const auto reader = format->makeReader(input.get());
+    long count = 0;
+    std::string first, last;
+    std::map<std::pair<std::string, std::string>, long> perId;
+    CTraceData record{};
+    sLogExtraInfo extra{};
+    while (reader->next(record, extra)) {
+        if (count++ == 0)
+            first = record.timeStamp;
+        last = record.timeStamp;
+        ++perId[{std::string(record.messageIdText()), std::string(record.channelText())}];
+        record = {};
+        extra = {};
+    }
+    if (readFailed(path, *reader))
+        return 1;
+    std::printf("records: %ld\n", count);
+    if (reader->skipped() > 0)
+        std::printf("skipped: %llu objects of other kinds\n", static_cast<unsigned long long>(reader->skipped()));
     if (count == 0)
         return 0;
-    std::printf("first: %s\n", log.recordAt(0).timeStamp);
-    std::printf("last: %s\n", log.recordAt(count - 1).timeStamp);
-    std::map<std::pair<std::string, std::string>, long> perId;
-    for (int i = 0; i < count; ++i) {
-        const auto& r = log.recordAt(i);
-        ++perId[{std::string(r.messageIdText()), std::string(r.channelText())}];
-    }
+    std::printf("first: %s\n", first.c_str());
+    std::printf("last: %s\n", last.c_str());
     std::printf("%-12s %-7s %s\n", "identifier", "channel", "count");
     for (const auto& [key, n] : perId) {
         std::printf("%-12s %-7s %ld\n", key.first.empty() ? "-" : key.first.c_str(),
@@ -88,6 +153,7 @@ int runLog(const kivtool::Args& args)
     return 2;
 }
 
-kivtool::Registration reg({"log", "log convert IN OUT | log stats FILE   (kl, asc or csv by extension)", &runLog});
+kivtool::Registration reg({"log", "log convert IN OUT | log stats FILE   (kl, asc, csv, blf, log or trc by extension)",
+                           &runLog});
 
 } // namespace

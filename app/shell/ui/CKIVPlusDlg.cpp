@@ -48,6 +48,7 @@ constexpr WindowPlace kPlaces[] = {
 CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     : QMainWindow(parent)
     , app_(app)
+    , runContext_(app.runWindowContext())
     , port_(new CCommAndModeDlg(app))
     , setting_(new CSettingDlg(app, this))
     , uds_(new CUdsDownloadDlg(app, this))
@@ -60,9 +61,9 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     windows_ = {
         {ShellWindow::Editor, new CBasicKeyMapDlg(this)},
         {ShellWindow::Setting, setting_},
-        {ShellWindow::RunManager, new CRunManagerDlg(this)},
-        {ShellWindow::Panel, new CPanelDlg(this)},
-        {ShellWindow::ScenarioGroup, new CScenarioGroupDlg(this)},
+        {ShellWindow::RunManager, new CRunManagerDlg(runContext_, this)},
+        {ShellWindow::Panel, new CPanelDlg(runContext_, this)},
+        {ShellWindow::ScenarioGroup, new CScenarioGroupDlg(runContext_, this)},
         {ShellWindow::TraceAll, traceAll},
         {ShellWindow::Trace1, trace1},
         {ShellWindow::Trace2, trace2},
@@ -140,6 +141,7 @@ void CKIVPlusDlg::buildMenus()
     addItem(viewMenu_, QStringLiteral("View/Basic KeyMap"), [this] { showWindow(ShellWindow::Editor); });
     addItem(viewMenu_, QStringLiteral("View/Scenario Group"), [this] { showWindow(ShellWindow::ScenarioGroup); });
     addItem(viewMenu_, QStringLiteral("View/Run Manager"), [this] { showWindow(ShellWindow::RunManager); });
+    addItem(viewMenu_, QStringLiteral("View/Panel"), [this] { showWindow(ShellWindow::Panel); });
     addItem(viewMenu_, QStringLiteral("View/Send Log Data"), [this] { showWindow(ShellWindow::SendLog); });
     addItem(viewMenu_, QStringLiteral("View/Setting"), [this] { showWindow(ShellWindow::Setting); });
 
@@ -172,6 +174,7 @@ void CKIVPlusDlg::updateMenus()
     interface->setChecked(state.interfaceChecked);
     actions_.at(QStringLiteral("View/Scenario Group"))->setEnabled(state.scenarioGroup);
     actions_.at(QStringLiteral("View/Run Manager"))->setEnabled(state.runManager);
+    actions_.at(QStringLiteral("View/Panel"))->setEnabled(state.panel);
     for (const char* item : {"Trace/CAN 1", "Trace/CAN 2", "Trace/ALL"})
         actions_.at(QString::fromLatin1(item))->setEnabled(state.trace);
     actions_.at(QStringLiteral("About/Update KIV-2XX..."))->setEnabled(state.updateFirmware);

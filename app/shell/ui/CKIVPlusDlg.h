@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run/RunWindowContext.h"
 #include "shell/ShellView.h"
 
 #include <QMainWindow>
@@ -66,6 +67,7 @@ private:
     void about();
 
     CKIVPlusApp& app_;
+    RunWindowContext runContext_;
     CCommAndModeDlg* port_;
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;

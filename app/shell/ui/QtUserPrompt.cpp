@@ -1,9 +1,13 @@
 #include "shell/ui/QtUserPrompt.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QThread>
+
+#include <algorithm>
 
 namespace kivplus {
 
@@ -28,6 +32,10 @@ QString q(const std::string& text)
 }
 
 } // namespace
+
+QtUserPrompt::QtUserPrompt(QWidget* parent) : parent_(parent) {}
+
+QtUserPrompt::~QtUserPrompt() = default;
 
 void QtUserPrompt::information(const std::string& text)
 {
@@ -86,6 +94,33 @@ void QtUserPrompt::setBusy(bool busy)
             QApplication::restoreOverrideCursor();
         return 0;
     });
+}
+
+void QtUserPrompt::beginProgress(const std::string& label)
+{
+    progress_ = std::make_unique<QProgressDialog>(q(label), QStringLiteral("Cancel"), 0, 1000, parent_);
+    progress_->setWindowTitle(kCaption);
+    progress_->setWindowModality(Qt::WindowModal);
+    progress_->setMinimumDuration(300);
+    progress_->setAutoClose(false);
+    progress_->setAutoReset(false);
+    progress_->setValue(0);
+}
+
+bool QtUserPrompt::reportProgress(std::uint64_t done, std::uint64_t total)
+{
+    if (!progress_)
+        return true;
+    const int value = total > 0 ? int(std::min<std::uint64_t>(done, total) * 1000 / total) : 0;
+    // Setting the value of a modal dialog lets the window handle its events, the Cancel button among them.
+    progress_->setValue(value < 1000 ? value : 999);
+    QCoreApplication::processEvents();
+    return !progress_->wasCanceled();
+}
+
+void QtUserPrompt::endProgress()
+{
+    progress_.reset();
 }
 
 } // namespace kivplus

@@ -2,6 +2,9 @@
 
 #include "platform/UserPrompt.h"
 
+#include <memory>
+
+class QProgressDialog;
 class QWidget;
 
 namespace kivplus {
@@ -11,7 +14,8 @@ namespace kivplus {
 // caller waits for.
 class QtUserPrompt : public UserPrompt {
 public:
-    explicit QtUserPrompt(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit QtUserPrompt(QWidget* parent = nullptr);
+    ~QtUserPrompt() override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void information(const std::string& text) override;
@@ -24,9 +28,15 @@ public:
                                const std::string& suggestedName) override;
     std::string chooseFolder(const std::string& title, const std::string& start) override;
     void setBusy(bool busy) override;
+    // A modal progress dialog with a Cancel button, shown when the work lasts;
+    // reporting lets the window handle its events meanwhile.
+    void beginProgress(const std::string& label) override;
+    bool reportProgress(std::uint64_t done, std::uint64_t total) override;
+    void endProgress() override;
 
 private:
     QWidget* parent_;
+    std::unique_ptr<QProgressDialog> progress_;
 };
 
 } // namespace kivplus

@@ -1,0 +1,167 @@
+#include "trace/LogFrame.h"
+
+#include <cstring>
+
+namespace kivplus {
+
+namespace {
+
+constexpr std::uint64_t kMaxRecordMicros = 9999ULL * 3600 * 1000000 + 3599999999ULL;
+const char kHex[] = "0123456789ABCDEF";
+
+// "HHHH:MM:SS.uuuuuu" of a time in microseconds.
+void formatTime(std::uint64_t micros, char (&text)[18])
+{
+    if (micros > kMaxRecordMicros)
+        micros = kMaxRecordMicros;
+    const std::uint64_t seconds = micros / 1000000;
+    const unsigned hours = unsigned(seconds / 3600);
+    const unsigned minutes = unsigned(seconds % 3600 / 60);
+    const unsigned secs = unsigned(seconds % 60);
+    unsigned fraction = unsigned(micros % 1000000);
+    text[0] = char('0' + hours / 1000);
+    text[1] = char('0' + hours / 100 % 10);
+    text[2] = char('0' + hours / 10 % 10);
+    text[3] = char('0' + hours % 10);
+    text[4] = ':';
+    text[5] = char('0' + minutes / 10);
+    text[6] = char('0' + minutes % 10);
+    text[7] = ':';
+    text[8] = char('0' + secs / 10);
+    text[9] = char('0' + secs % 10);
+    text[10] = '.';
+    for (int i = 16; i >= 11; --i) {
+        text[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    text[17] = 0;
+}
+
+} // namespace
+
+char* appendHex(char* out, std::uint32_t value)
+{
+    int digits = 1;
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    return appendHexDigits(out, value, digits);
+}
+
+char* appendHexDigits(char* out, std::uint32_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i)
+        *out++ = kHex[(value >> (4 * i)) & 0xF];
+    return out;
+}
+
+char* appendDecimal(char* out, std::uint64_t value)
+{
+    char digits[20];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0)
+        *out++ = digits[--n];
+    return out;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra)
+{
+    char time[18];
+    formatTime(frame.timeMicros, time);
+    record.setTimeStamp(time);
+    record.setDirection(frame.kind == LogFrame::Kind::Error ? "Err" : frame.kind == LogFrame::Kind::Tx ? "Tx" : "Rx");
+    if (frame.channel >= 1 && frame.channel <= 9) {
+        const char channel[2] = {char('0' + frame.channel), 0};
+        record.setChannel(channel);
+    }
+    record.setExtended(frame.extended ? "Y" : "N");
+    char id[11] = "0x";
+    *appendHex(id + 2, frame.id) = 0;
+    record.setMessageId(id);
+    const int dlc = frame.remote ? (frame.dlc > 8 ? 8 : frame.dlc) : (frame.size > 8 ? 8 : frame.size);
+    const char dlcText[2] = {char('0' + dlc), 0};
+    record.setDlcText(dlcText);
+    if (frame.remote) {
+        extra.setStatus(kRemoteFrameStatus);
+        return;
+    }
+    char data[24] = {};
+    char* out = data;
+    for (int i = 0; i < dlc; ++i) {
+        if (i)
+            *out++ = ' ';
+        *out++ = kHex[frame.data[i] >> 4];
+        *out++ = kHex[frame.data[i] & 0xF];
+    }
+    record.setDataText(std::string_view(data, std::size_t(out - data)));
+}
+
+bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFrame& frame)
+{
+    frame = LogFrame{};
+    std::string_view id = record.messageIdText();
+    if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
+        id.remove_prefix(2);
+    if (id.empty() || id.size() > 8)
+        return false;
+    for (char c : id) {
+        const int v = hexValue(c);
+        if (v < 0)
+            return false;
+        frame.id = frame.id << 4 | std::uint32_t(v);
+    }
+    frame.id &= 0x1FFFFFFF;
+    frame.extended = record.extendedText() == "Y" || frame.id > 0x7FF;
+    frame.timeMicros = std::uint64_t(microsecondsOfTimeText(record.timeStampText()));
+    const std::string_view direction = record.directionText();
+    frame.kind = direction == "Tx" ? LogFrame::Kind::Tx : direction == "Err" ? LogFrame::Kind::Error : LogFrame::Kind::Rx;
+    frame.channel = record.channelLength == 1 && record.channel[0] >= '1' && record.channel[0] <= '9'
+                        ? record.channel[0] - '0'
+                        : 0;
+    frame.remote = extra && extra->statusText() == kRemoteFrameStatus;
+    if (frame.remote) {
+        const int dlc = record.dlcLength == 1 && record.dlcText[0] >= '0' && record.dlcText[0] <= '8'
+                            ? record.dlcText[0] - '0'
+                            : 0;
+        frame.dlc = std::uint8_t(dlc);
+        return true;
+    }
+    // The data bytes are hexadecimal pairs separated by spaces.
+    const std::string_view data = record.dataTextView();
+    std::size_t at = 0;
+    while (frame.size < 8 && at < data.size()) {
+        while (at < data.size() && data[at] == ' ')
+            ++at;
+        if (at >= data.size())
+            break;
+        const int high = hexValue(data[at]);
+        const int low = at + 1 < data.size() ? hexValue(data[at + 1]) : -1;
+        if (high < 0)
+            break;
+        if (low < 0) {
+            frame.data[frame.size++] = std::uint8_t(high);
+            at += 1;
+        } else {
+            frame.data[frame.size++] = std::uint8_t(high << 4 | low);
+            at += 2;
+        }
+    }
+    frame.dlc = frame.size;
+    return true;
+}
+
+} // namespace kivplus

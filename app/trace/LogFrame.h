@@ -1,0 +1,45 @@
+#pragma once
+
+#include "trace/CTraceData.h"
+
+#include <cstdint>
+#include <string_view>
+
+namespace kivplus {
+
+// A CAN frame as the binary and frame-per-line log formats hold it, between
+// their file layout and the trace record's texts.
+struct LogFrame {
+    enum class Kind { Rx, Tx, Error };
+
+    std::uint64_t timeMicros = 0;   // since the start of the log
+    std::uint32_t id = 0;           // without the extended flag
+    bool extended = false;
+    bool remote = false;
+    Kind kind = Kind::Rx;
+    int channel = 1;                // 1 to 9; 0 when the record has none
+    std::uint8_t dlc = 0;           // a remote frame's requested length, else the data size
+    std::uint8_t size = 0;          // data bytes held, at most 8
+    std::uint8_t data[8] = {};
+};
+
+// Kept in sLogExtraInfo::status of a remote frame, which has no data but a length.
+inline constexpr std::string_view kRemoteFrameStatus = "Remote";
+
+// Fills a zero-filled record (and its extra) from a frame. Times beyond the
+// record's 9999 hours read as the largest time it holds.
+void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra);
+// The frame of a record; false when the record is not a frame (an event line
+// without an identifier).
+bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFrame& frame);
+
+// Writes value as upper-case hexadecimal without leading zeros; returns the end.
+char* appendHex(char* out, std::uint32_t value);
+// Writes value as exactly `digits` upper-case hexadecimal digits; returns the end.
+char* appendHexDigits(char* out, std::uint32_t value, int digits);
+// Writes value in decimal; returns the end.
+char* appendDecimal(char* out, std::uint64_t value);
+// Value of a hexadecimal digit, -1 for any other character.
+int hexValue(char c);
+
+} // namespace kivplus
