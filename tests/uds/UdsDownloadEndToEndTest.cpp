@@ -151,8 +151,9 @@ TEST_P(UdsDownloadEndToEnd, NarrowOffsetsAndAResetAtTheEnd)
     EXPECT_EQ(services, (Bytes{0x10, 0x27, 0x27, 0x34, 0x37, 0x11}));
     if (vendor == 0) {
         for (const auto& request : sim.ecu().requests()) {
-            if (request[0] == 0x36)
+            if (request[0] == 0x36) {
                 EXPECT_EQ(request.size(), request[2] == 0x01 ? 2u + 2u + 44u : 2u + 2u + 128u);
+            }
         }
     }
 }
