@@ -115,6 +115,7 @@ Timing timedWithCpu(const PauseWatcher& watcher, double& cpu, Work&& work)
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);   // figures appear as they are measured
     int records = 1000000;
     bool withPython = true;
     for (int i = 1; i < argc; ++i) {

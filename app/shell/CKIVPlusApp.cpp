@@ -313,8 +313,10 @@ bool CKIVPlusApp::openDatabaseWith(int channel, UserPrompt& prompt)
         keyMap_.resolveMessageNames(keyMapDatabases_);
         ignition_.resolveMessageNames(keyMapDatabases_);
         progressive_.resolveProgressiveSignals(keyMapDatabases_);
-        if (view_)
+        if (view_) {
+            view_->databaseLoaded(slot);
             view_->listsChanged();
+        }
     };
     return databases_.openDatabase(channel, prompt, ini_, hooks);
 }

@@ -40,6 +40,8 @@ public:
     virtual void modeChanged() = 0;
     // The key lists were replaced or emptied (the editor refreshes).
     virtual void listsChanged() = 0;
+    // A database was loaded on channel 0 (CAN 1) or 1 (CAN 2): the editor shows it.
+    virtual void databaseLoaded(int channel) { (void)channel; }
 
     // The "Send Log Data" window, when there is one.
     virtual SendLogWindow* sendLogWindow() { return nullptr; }

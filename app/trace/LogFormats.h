@@ -12,8 +12,6 @@
 
 namespace kivplus {
 
-class LogLineReader;
-
 enum class LogFormat { None, Kl, Asc, Csv, Blf, Candump, Trc };
 
 // Reports how far a long read has come (bytes of the file done, bytes in all);

@@ -12,8 +12,6 @@ const char kHex[] = "0123456789ABCDEF";
 // "HHHH:MM:SS.uuuuuu" of a time in microseconds.
 void formatTime(std::uint64_t micros, char (&text)[18])
 {
-    if (micros > kMaxRecordMicros)
-        micros = kMaxRecordMicros;
     const std::uint64_t seconds = micros / 1000000;
     const unsigned hours = unsigned(seconds / 3600);
     const unsigned minutes = unsigned(seconds % 3600 / 60);
@@ -80,34 +78,40 @@ int hexValue(char c)
 
 void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra)
 {
-    char time[18];
-    formatTime(frame.timeMicros, time);
-    record.setTimeStamp(time);
-    record.setDirection(frame.kind == LogFrame::Kind::Error ? "Err" : frame.kind == LogFrame::Kind::Tx ? "Tx" : "Rx");
+    // The record is zero-filled, so each text is put in place with its length;
+    // this runs once per record of a file and is kept lean.
+    const std::uint64_t micros = frame.timeMicros > kMaxRecordMicros ? kMaxRecordMicros : frame.timeMicros;
+    formatTime(micros, record.timeStamp);
+    record.timeStampLength = 17;
+    record.timeSeconds = std::int32_t(micros / 1000000);
+    const std::string_view direction =
+        frame.kind == LogFrame::Kind::Error ? "Err" : frame.kind == LogFrame::Kind::Tx ? "Tx" : "Rx";
+    std::memcpy(record.direction, direction.data(), direction.size());
+    record.directionLength = std::int32_t(direction.size());
     if (frame.channel >= 1 && frame.channel <= 9) {
-        const char channel[2] = {char('0' + frame.channel), 0};
-        record.setChannel(channel);
+        record.channel[0] = char('0' + frame.channel);
+        record.channelLength = 1;
     }
-    record.setExtended(frame.extended ? "Y" : "N");
-    char id[11] = "0x";
-    *appendHex(id + 2, frame.id) = 0;
-    record.setMessageId(id);
+    record.extended[0] = frame.extended ? 'Y' : 'N';
+    record.extendedLength = 1;
+    record.messageId[0] = '0';
+    record.messageId[1] = 'x';
+    record.messageIdLength = std::int32_t(appendHex(record.messageId + 2, frame.id) - record.messageId);
     const int dlc = frame.remote ? (frame.dlc > 8 ? 8 : frame.dlc) : (frame.size > 8 ? 8 : frame.size);
-    const char dlcText[2] = {char('0' + dlc), 0};
-    record.setDlcText(dlcText);
+    record.dlcText[0] = char('0' + dlc);
+    record.dlcLength = 1;
     if (frame.remote) {
         extra.setStatus(kRemoteFrameStatus);
         return;
     }
-    char data[24] = {};
-    char* out = data;
+    char* out = record.dataText;
     for (int i = 0; i < dlc; ++i) {
         if (i)
             *out++ = ' ';
         *out++ = kHex[frame.data[i] >> 4];
         *out++ = kHex[frame.data[i] & 0xF];
     }
-    record.setDataText(std::string_view(data, std::size_t(out - data)));
+    record.dataLength = std::int32_t(out - record.dataText);
 }
 
 bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFrame& frame)

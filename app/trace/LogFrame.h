@@ -26,8 +26,8 @@ struct LogFrame {
 // Kept in sLogExtraInfo::status of a remote frame, which has no data but a length.
 inline constexpr std::string_view kRemoteFrameStatus = "Remote";
 
-// Fills a zero-filled record (and its extra) from a frame. Times beyond the
-// record's 9999 hours read as the largest time it holds.
+// Fills a record, which must be zero-filled, and its extra from a frame. Times
+// beyond the record's 9999 hours read as the largest time it holds.
 void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra);
 // The frame of a record; false when the record is not a frame (an event line
 // without an identifier).

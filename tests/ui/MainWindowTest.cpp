@@ -44,7 +44,8 @@ protected:
 TEST_F(MainWindow, MenusOfferEveryItemButUdsDownload)
 {
     EXPECT_EQ(window().windowTitle(), "KIV Raze");
-    EXPECT_EQ(menuTexts("View"), (QStringList{"Basic KeyMap", "Scenario Group", "Run Manager", "Panel", "Send Log Data", "Setting"}));
+    EXPECT_EQ(menuTexts("View"),
+              (QStringList{"Basic KeyMap", "Scenario Group", "Run Manager", "Panel", "Send Log Data", "Setting"}));
     EXPECT_EQ(menuTexts("File"), (QStringList{"New", "Open Database", "Open KeyMap...", "Save KeyMap",
                                               "Save As KeyMap...", "Open Log...", "Save As Log..."}));
     EXPECT_EQ(menuTexts("Trace"), (QStringList{"CAN 1", "CAN 2", "ALL"}));

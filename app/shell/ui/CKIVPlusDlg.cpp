@@ -53,13 +53,14 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     , setting_(new CSettingDlg(app, this))
     , uds_(new CUdsDownloadDlg(app, this))
     , sendLog_(new CTraceDlg(QStringLiteral("Send Log Data"), this))
+    , editor_(new CBasicKeyMapDlg(app, this))
 {
     setCentralWidget(port_);
     auto* traceAll = new CTraceDlg(QStringLiteral("CAN All"), this);
     auto* trace1 = new CTraceDlg(QStringLiteral("CAN 1"), this);
     auto* trace2 = new CTraceDlg(QStringLiteral("CAN 2"), this);
     windows_ = {
-        {ShellWindow::Editor, new CBasicKeyMapDlg(this)},
+        {ShellWindow::Editor, editor_},
         {ShellWindow::Setting, setting_},
         {ShellWindow::RunManager, new CRunManagerDlg(runContext_, this)},
         {ShellWindow::Panel, new CPanelDlg(runContext_, this)},
@@ -81,6 +82,7 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     connect(sendLog_, &CTraceDlg::activated, this, [this] { sendLogFocusedLast_ = true; });
     connect(setting_, &CSettingDlg::udsDownloadRequested, this, [this] { showWindow(ShellWindow::UdsDownload); });
     connect(port_, &CCommAndModeDlg::connectionAttempted, this, &CKIVPlusDlg::updateMenus);
+    connect(editor_, &CBasicKeyMapDlg::keysChanged, this, &CKIVPlusDlg::updateMenus);
 
     buildMenus();
     resize(560, 180);
@@ -228,7 +230,15 @@ void CKIVPlusDlg::listsChanged()
         QMetaObject::invokeMethod(this, [this] { listsChanged(); }, Qt::QueuedConnection);
         return;
     }
+    editor_->refresh();
     updateMenus();
+}
+
+void CKIVPlusDlg::databaseLoaded(int channel)
+{
+    editor_->setChannel(channel);
+    editor_->setDatabase(app_.databases().channel(channel).path, app_.databases().database(channel));
+    editor_->enableAddProgressive(true);
 }
 
 SendLogWindow* CKIVPlusDlg::sendLogWindow()

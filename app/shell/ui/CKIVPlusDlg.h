@@ -14,6 +14,7 @@ class QMenu;
 
 namespace kivplus {
 
+class CBasicKeyMapDlg;
 class CKIVPlusApp;
 class CCommAndModeDlg;
 class CSettingDlg;
@@ -38,6 +39,7 @@ public:
     void connectionChanged() override;
     void modeChanged() override;
     void listsChanged() override;
+    void databaseLoaded(int channel) override;
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
 
@@ -50,6 +52,7 @@ public:
     CCommAndModeDlg* portWindow() const { return port_; }
     CSettingDlg* settingWindow() const { return setting_; }
     CUdsDownloadDlg* udsWindow() const { return uds_; }
+    CBasicKeyMapDlg* editorWindow() const { return editor_; }
     QAction* action(const QString& path) const;
 
 protected:
@@ -72,6 +75,7 @@ private:
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;
     CTraceDlg* sendLog_;
+    CBasicKeyMapDlg* editor_;
     std::map<ShellWindow, QWidget*> windows_;
     std::map<QString, QAction*> actions_;
     QMenu* viewMenu_ = nullptr;

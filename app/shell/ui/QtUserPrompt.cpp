@@ -100,7 +100,8 @@ void QtUserPrompt::beginProgress(const std::string& label)
 {
     progress_ = std::make_unique<QProgressDialog>(q(label), QStringLiteral("Cancel"), 0, 1000, parent_);
     progress_->setWindowTitle(kCaption);
-    progress_->setWindowModality(Qt::WindowModal);
+    // Every window waits: the log being read must not be used meanwhile.
+    progress_->setWindowModality(Qt::ApplicationModal);
     progress_->setMinimumDuration(300);
     progress_->setAutoClose(false);
     progress_->setAutoReset(false);

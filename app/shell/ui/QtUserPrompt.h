@@ -28,8 +28,8 @@ public:
                                const std::string& suggestedName) override;
     std::string chooseFolder(const std::string& title, const std::string& start) override;
     void setBusy(bool busy) override;
-    // A modal progress dialog with a Cancel button, shown when the work lasts;
-    // reporting lets the window handle its events meanwhile.
+    // An application-modal progress dialog with a Cancel button, shown when the
+    // work lasts; reporting lets the windows handle their events meanwhile.
     void beginProgress(const std::string& label) override;
     bool reportProgress(std::uint64_t done, std::uint64_t total) override;
     void endProgress() override;
