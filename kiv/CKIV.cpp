@@ -3,8 +3,10 @@
 #include "CKivCore.h"
 #include "link/CanTxFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace KIVCommon;
@@ -58,6 +60,21 @@ std::uint8_t CKIV::esDisconnectUSB()
 {
     CKivCore* core = CKivCore::current();
     return core ? core->device().esDisconnect() : kFail;
+}
+
+std::uint8_t CKIV::esGetLastOpenError(char* text, int size)
+{
+    if (!text || size < 1)
+        return KIV_UDS_NO_BUFFER;
+    text[0] = '\0';
+    CKivCore* core = CKivCore::current();
+    if (!core)
+        return kFail;
+    const std::string error = core->device().lastOpenError();
+    const std::size_t length = std::min(error.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(text, error.data(), length);
+    text[length] = '\0';
+    return kOk;
 }
 
 bool CKIV::isUSBActive()

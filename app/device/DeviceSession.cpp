@@ -103,6 +103,14 @@ bool DeviceSession::connect(const std::string& portName)
     return library_ && library_->connectUSB(portName.c_str()) == KIV_OK;
 }
 
+std::string DeviceSession::lastConnectError(const std::string& portName)
+{
+    char text[512];
+    if (library_ && library_->esGetLastOpenError(text, sizeof text) == KIV_OK && text[0] != '\0')
+        return text;
+    return "cannot open " + portName;
+}
+
 void DeviceSession::disconnect()
 {
     if (isConnected())

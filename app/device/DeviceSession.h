@@ -52,6 +52,9 @@ public:
 
     bool isConnected();
     bool connect(const std::string& portName);
+    // Why connect(portName) failed, naming the port and the system's reason
+    // ("cannot open /dev/ttyACM0: Permission denied").
+    std::string lastConnectError(const std::string& portName);
     void disconnect();
 
     // Starts the receive thread when connected (true also when it runs).

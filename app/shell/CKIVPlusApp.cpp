@@ -138,7 +138,8 @@ bool CKIVPlusApp::connectPort(const std::string& entry)
     const bool virtualEntry = virtualDevice_ && entry == shelltext::kSimulatorEntry;
     if (virtualEntry)
         portName = virtualDevice_->start();
-    if (!portName.empty() && session_.connect(portName)) {
+    const bool connected = !portName.empty() && session_.connect(portName);
+    if (connected) {
         usingVirtualDevice_ = virtualEntry;
         statusText_ = shelltext::kStatusConnected + entry;
         timeSync_.send(session_);
@@ -147,7 +148,10 @@ bool CKIVPlusApp::connectPort(const std::string& entry)
     }
     if (virtualEntry)
         virtualDevice_->stop();
-    prompt_.error(shelltext::kOpenPortFailed);
+    if (portName.empty())
+        prompt_.error(shelltext::kOpenPortFailed);
+    else
+        prompt_.error(std::string(shelltext::kOpenPortFailed) + "\n" + session_.lastConnectError(portName));
     statusText_ = shelltext::kStatusNotConnected;
     notifyConnection();
     return false;

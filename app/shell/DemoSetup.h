@@ -6,7 +6,8 @@ namespace kivplus {
 
 class CKIVPlusApp;
 
-// The examples shipped with the program: "examples" beside the executable.
+// The examples shipped with the program: "examples" beside the executable
+// in the build, share/kivplus/examples of the prefix once installed.
 std::filesystem::path examplesFolder();
 
 // `kivplus --demo`: Interface Mode, connected to the "KIV-2xx Simulator",

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -65,13 +66,20 @@ void CCFUSBDevice::vDrainWake()
     [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &count, sizeof count);
 }
 
-int CCFUSBDevice::openPort(const char* path)
+int CCFUSBDevice::openPort(const char* path, char* why, std::size_t whySize)
 {
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        std::snprintf(why, whySize, "cannot open %s: %s", path, std::strerror(errno));
         return -1;
+    }
     // Not shared: nobody else may open the port while we hold it.
-    if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || !configureLine(fd)) {
+    const char* failed = !isatty(fd)                ? "is not a serial port"
+                         : ioctl(fd, TIOCEXCL) != 0 ? "cannot be reserved"
+                         : !configureLine(fd)       ? "cannot be configured"
+                                                    : nullptr;
+    if (failed) {
+        std::snprintf(why, whySize, "cannot open %s: it %s (%s)", path, failed, std::strerror(errno));
         ::close(fd);
         return -1;
     }
@@ -88,15 +96,19 @@ std::uint8_t CCFUSBDevice::esConnect(const char* portName)
     const std::size_t length = portName ? strnlen(portName, kDevicePathSize) : kDevicePathSize;
     if (length == 0 || length >= kDevicePathSize) {
         mConnected = false;
+        setOpenError(!portName || length == 0 ? "no port name was given" : "the port name is too long");
         return 51;
     }
     std::memcpy(path, portName, length + 1);
 
-    const int fd = openPort(path);
+    char why[kOpenErrorSize];
+    const int fd = openPort(path, why, sizeof why);
     if (fd < 0) {
         mConnected = false;
+        setOpenError(why);
         return 51;
     }
+    setOpenError("");
     {
         std::lock_guard writeGuard(mWriteLock);
         mLastWriteShort = false;
@@ -106,6 +118,18 @@ std::uint8_t CCFUSBDevice::esConnect(const char* portName)
     mRing.vReset();
     esStart();
     return 0;
+}
+
+void CCFUSBDevice::setOpenError(const char* text)
+{
+    std::lock_guard guard(mOpenErrorLock);
+    std::snprintf(mOpenError, sizeof mOpenError, "%s", text);
+}
+
+std::string CCFUSBDevice::lastOpenError() const
+{
+    std::lock_guard guard(mOpenErrorLock);
+    return mOpenError;
 }
 
 std::uint8_t CCFUSBDevice::esDisconnect()

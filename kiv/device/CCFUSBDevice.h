@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace kiv {
 
@@ -35,6 +36,10 @@ public:
     // Opens the port (a device path). 0 when open or already open, 51 when
     // the port cannot be opened or configured, or its name is too long.
     std::uint8_t esConnect(const char* portName) override;
+    // Why the last esConnect could not open the port, naming the port and
+    // the system's reason ("cannot open /dev/ttyACM0: Permission denied");
+    // "" after a successful open.
+    std::string lastOpenError() const;
     // Stops the receive thread and closes the port: 0, or 51 when no port is
     // open or closing failed.
     std::uint8_t esDisconnect() override;
@@ -47,7 +52,11 @@ public:
     int read(std::uint8_t* buffer, std::size_t size, int waitMs = 1);
 
 private:
-    static int openPort(const char* path);
+    static constexpr std::size_t kOpenErrorSize = kDevicePathSize + 96;
+
+    // The open, configured port, or -1 with the reason written into why.
+    static int openPort(const char* path, char* why, std::size_t whySize);
+    void setOpenError(const char* text);
     void vWake() override;
     void vDrainWake();
     // How long the receive thread may sleep: for ever with nothing pending,
@@ -61,6 +70,8 @@ private:
     CFrameSplitter mSplitter;
     std::uint8_t mReadBuffer[kReadBufferSize]{};
     int mWakeFd = -1;   // an eventfd the receive thread polls beside the port
+    mutable std::mutex mOpenErrorLock;
+    char mOpenError[kOpenErrorSize]{};   // guarded by mOpenErrorLock
 };
 
 } // namespace kiv

@@ -116,7 +116,7 @@ int runTrace(const kivtool::Args& arguments)
     // Frames the library lost before this trace are not this trace's.
     const Count libraryDroppedBefore = session.libraryDroppedFrames();
     if (!session.connect(port)) {
-        std::fprintf(stderr, "kivtool trace: cannot connect to %s\n", port.c_str());
+        std::fprintf(stderr, "kivtool trace: %s\n", session.lastConnectError(port).c_str());
         return 1;
     }
     kivplus::TimeSync().send(session);

@@ -113,6 +113,12 @@ public:
     std::uint8_t connectUSB(const char* portName);
     std::uint8_t esDisconnectUSB();
     bool isUSBActive();
+    // Why the last connectUSB could not open the port, with the port's path
+    // and the system's reason ("cannot open /dev/ttyACM0: Permission
+    // denied"); "" after a successful open. Copies the text into text (cut to
+    // size bytes, always terminated): 0, 56 without a buffer, 51 when the
+    // library core is missing.
+    std::uint8_t esGetLastOpenError(char* text, int size);
 
     std::uint8_t sendKIVMessage(const unsigned char* bytes, int length);
     int processingKIVMessage(const unsigned char* bytes, unsigned char** out);
