@@ -30,8 +30,11 @@ int main(int argc, char** argv)
     prompt.setParent(&window);
     window.watchDevices();
     window.show();
-    if (arguments.contains(QLatin1String("--demo")))
-        kivplus::startDemo(app, kivplus::examplesFolder());
+    if (arguments.contains(QLatin1String("--demo")) && kivplus::startDemo(app, kivplus::examplesFolder())) {
+        // The trace beside the main window, where a new user looks first.
+        QWidget* trace = window.window(kivplus::ShellWindow::TraceAll);
+        trace->move(window.frameGeometry().right() + 8, window.frameGeometry().top());
+    }
     window.updateMenus();
     return application.exec();
 }

@@ -4,7 +4,10 @@
 // (automatic log files) and three trace views.
 //
 // The virtual device runs in a child process, so the CPU figures are those of
-// the application side alone (the device's own are printed beside them). A rate
+// the application side alone (the device's own are printed beside them). The
+// child is this program started again (posix_spawn), not a fork: after a fork
+// every page the application writes would first be copied, a cost the
+// application never has outside the measurement. A rate
 // counts as lossless when frames sent = records in the live log = lines in the
 // automatic log files, and the device kept its rate: a pseudo-terminal that is
 // not read away slows the device down, where a real bus would lose the frames.
@@ -22,6 +25,7 @@
 
 #include "Simulator.h"
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -101,6 +106,30 @@ bool readAll(int fd, void* data, std::size_t size)
     _exit(0);
 }
 
+constexpr const char* kDeviceOption = "--device";
+
+// Starts this program as the device, on the child's ends of the two pipes.
+pid_t spawnDevice(const int commands[2], const int replies[2], double rate, double seconds)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, commands[1]);
+    posix_spawn_file_actions_addclose(&actions, replies[0]);
+    const std::string args[] = {"trace_end_to_end", kDeviceOption, std::to_string(commands[0]),
+                                std::to_string(replies[1]), std::to_string(rate), std::to_string(seconds)};
+    char* argv[std::size(args) + 1] = {};
+    for (std::size_t i = 0; i < std::size(args); ++i)
+        argv[i] = const_cast<char*>(args[i].c_str());
+    pid_t child = 0;
+    const int failed = posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        std::fprintf(stderr, "cannot start the virtual device: %s\n", std::strerror(failed));
+        std::exit(1);
+    }
+    return child;
+}
+
 class Rig {
 public:
     Rig()
@@ -118,12 +147,7 @@ public:
             std::perror("pipe");
             std::exit(1);
         }
-        const pid_t child = fork();
-        if (child == 0) {
-            close(commands[1]);
-            close(replies[0]);
-            runDevice(commands[0], replies[1], rate, seconds);
-        }
+        const pid_t child = spawnDevice(commands, replies, rate, seconds);
         close(commands[0]);
         close(replies[1]);
         std::string path;
@@ -216,6 +240,8 @@ void print(const Result& r)
 
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::strcmp(argv[1], kDeviceOption) == 0)
+        runDevice(std::atoi(argv[2]), std::atoi(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
     const double maxRate = argc > 2 ? std::atof(argv[2]) : 320000;
     Rig rig;

@@ -1,5 +1,5 @@
-// The DBC import on arbitrary bytes: parse, build the model, decode a frame
-// with every signal.
+// The DBC import on arbitrary bytes: parse (skipping what cannot be read),
+// build the model, decode a frame with every signal.
 #include "database/CMsgSignal.h"
 #include "database/SignalCodec.h"
 
@@ -13,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     if (!database.importDbcBytes(bytes))
         return 0;
+    if (database.warnings().size() > database.warningCount())
+        __builtin_trap();
     for (const auto& message : database.messages) {
         database.findMessageById(message.id, message.extended);
         for (const auto& signal : message.signalList)

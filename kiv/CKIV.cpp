@@ -3,8 +3,10 @@
 #include "CKivCore.h"
 #include "link/CanTxFrame.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace KIVCommon;
@@ -60,6 +62,21 @@ std::uint8_t CKIV::esDisconnectUSB()
     return core ? core->device().esDisconnect() : kFail;
 }
 
+std::uint8_t CKIV::esGetLastOpenError(char* text, int size)
+{
+    if (!text || size < 1)
+        return KIV_UDS_NO_BUFFER;
+    text[0] = '\0';
+    CKivCore* core = CKivCore::current();
+    if (!core)
+        return kFail;
+    const std::string error = core->device().lastOpenError();
+    const std::size_t length = std::min(error.size(), static_cast<std::size_t>(size) - 1);
+    std::memcpy(text, error.data(), length);
+    text[length] = '\0';
+    return kOk;
+}
+
 bool CKIV::isUSBActive()
 {
     CKivCore* core = CKivCore::current();
@@ -104,6 +121,24 @@ tKIVNGMessageData CKIV::getRecievedMessage(MESSAGE_STORE_TYPE store)
 {
     CKivCore* core = CKivCore::current();
     return core ? core->stores()[store].take() : zeroRecord();
+}
+
+bool CKIV::bWaitMessageStore(MESSAGE_STORE_TYPE store, int timeoutMs)
+{
+    CKivCore* core = CKivCore::current();
+    return core && core->stores()[store].bWait(std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0));
+}
+
+void CKIV::vWakeMessageStoreWait(MESSAGE_STORE_TYPE store)
+{
+    if (CKivCore* core = CKivCore::current())
+        core->stores()[store].vWake();
+}
+
+std::uint64_t CKIV::getDroppedMessageCount(MESSAGE_STORE_TYPE store)
+{
+    CKivCore* core = CKivCore::current();
+    return core ? core->stores()[store].dropped() : 0;
 }
 
 std::uint8_t CKIV::enqueueUDSMessage(tCANData frame)

@@ -21,6 +21,10 @@ constexpr std::uint8_t kTransferSuspended = 0x71;
 constexpr std::uint8_t kWrongBlockSequence = 0x73;
 constexpr std::uint8_t kLengthFormatIdentifier = 0x20;
 constexpr std::uint16_t kMaxBlockLength = 0x0082;
+// The data bytes a transfer data request carries at most: the downloader's
+// block size.
+constexpr std::size_t kTransferBlock = 128;
+constexpr std::size_t kMaxOffsetBytes = 8;
 
 std::uint64_t bigEndian(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t count)
 {
@@ -165,6 +169,10 @@ EcuBehaviour::Bytes EcuBehaviour::answer(const Bytes& request)
     switch (service) {
     case 0x10:
         return {0x50, sub, 0x00, 0x32, 0x01, 0xF4};
+    case 0x11:
+        // ECU reset: the ECU starts again locked, in its default session.
+        mSeedSent = mUnlocked = mDownloading = false;
+        return sub & 0x80 ? Bytes{} : Bytes{0x51, sub};
     case 0x3E:
         ++mTesterPresents;
         return sub & 0x80 ? Bytes{} : Bytes{0x7E, sub};
@@ -217,8 +225,9 @@ EcuBehaviour::Bytes EcuBehaviour::answerRequestDownload(const Bytes& request)
     if (mConfig.vendor == 0) {
         if (request.size() < 3)
             return negative(0x34, kRequestOutOfRange);
-        mOffsetBytes = request.size() - 2;
-        mAnnouncedSize = bigEndian(request, 2, mOffsetBytes);
+        mSizeBytes = request.size() - 2;
+        mAnnouncedSize = bigEndian(request, 2, mSizeBytes);
+        mOffsetBytes.reset();
     } else {
         static const Bytes kPrefix{0x34, 0x00, 0x33, 0x7C, 0x00};
         if (request.size() <= kPrefix.size() || !std::equal(kPrefix.begin(), kPrefix.end(), request.begin()))
@@ -239,9 +248,11 @@ EcuBehaviour::Bytes EcuBehaviour::answerTransferData(const Bytes& request)
         return negative(0x36, kRequestSequenceError);
     std::size_t dataAt = 2;
     if (mConfig.vendor == 0) {
-        dataAt += mOffsetBytes;
-        if (request.size() < dataAt || bigEndian(request, 2, mOffsetBytes) != mDownloaded.size()) {
-            mFaults.push_back("transfer data at offset " + std::to_string(bigEndian(request, 2, mOffsetBytes))
+        if (!mOffsetBytes)
+            mOffsetBytes = offsetWidth(request);
+        dataAt += *mOffsetBytes;
+        if (request.size() < dataAt || bigEndian(request, 2, *mOffsetBytes) != mDownloaded.size()) {
+            mFaults.push_back("transfer data at offset " + std::to_string(bigEndian(request, 2, *mOffsetBytes))
                               + " where " + std::to_string(mDownloaded.size()) + " was due");
             return negative(0x36, kWrongBlockSequence);
         }
@@ -257,6 +268,21 @@ EcuBehaviour::Bytes EcuBehaviour::answerTransferData(const Bytes& request)
         return negative(0x36, kTransferSuspended);
     }
     return {0x76, request[1]};
+}
+
+// The first block of a download starts at offset 0 and carries a whole
+// block, or the whole announced size when that is shorter: the width of the
+// offset is what remains of the request. A request that fits no width is read
+// with the width of the announced size.
+std::size_t EcuBehaviour::offsetWidth(const Bytes& request) const
+{
+    const std::size_t data = std::min(kTransferBlock, mAnnouncedSize);
+    if (request.size() >= 2 + data) {
+        const std::size_t width = request.size() - 2 - data;
+        if (width <= kMaxOffsetBytes && bigEndian(request, 2, width) == 0)
+            return width;
+    }
+    return mSizeBytes;
 }
 
 void EcuBehaviour::send(VirtualDevice& device, std::uint8_t channel, const Bytes& bytes)

@@ -1,8 +1,9 @@
 // The virtual ECU behind the device's CAN side: answers UDS requests sent as
 // ISO 15765-2 frames in normal addressing (flow control for multi-frame
-// requests), with session control, tester present, security access checked
-// through libseedkey.so, request download, transfer data, transfer exit and
-// routine control. It records what it received so tests can compare it.
+// requests), with session control, ECU reset, tester present, security access
+// checked through libseedkey.so, request download, transfer data (the width
+// of its offset taken from the first block), transfer exit and routine
+// control. It records what it received so tests can compare it.
 #pragma once
 
 #include "CanBehaviour.h"
@@ -13,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ private:
     Bytes answerSecurity(const Bytes& request);
     Bytes answerRequestDownload(const Bytes& request);
     Bytes answerTransferData(const Bytes& request);
+    std::size_t offsetWidth(const Bytes& request) const;
     void send(VirtualDevice& device, std::uint8_t channel, const Bytes& bytes);
     void sendFlowControl(VirtualDevice& device, std::uint8_t channel);
 
@@ -76,7 +79,9 @@ private:
     bool mDownloading = false;
     bool mExited = false;
     std::size_t mAnnouncedSize = 0;
-    std::size_t mOffsetBytes = 0;
+    std::size_t mSizeBytes = 0;                  // width of the announced size
+    std::optional<std::size_t> mOffsetBytes;     // learnt from the first transfer data
+
     std::uint8_t mNextCounter = 1;
     Bytes mDownloaded;
     std::vector<Bytes> mRequests;

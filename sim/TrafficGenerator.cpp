@@ -11,6 +11,8 @@ namespace kivsim {
 namespace {
 
 constexpr std::uint64_t kMaxBatch = 512;
+constexpr auto kShortestNap = std::chrono::microseconds(500);
+constexpr auto kLongestNap = std::chrono::milliseconds(20);
 
 } // namespace
 
@@ -44,7 +46,17 @@ void TrafficGenerator::run(Settings settings)
         const auto due = static_cast<std::uint64_t>(elapsed * settings.framesPerSecond);
         const std::uint64_t batch = std::min(due - std::min(due, number), kMaxBatch);
         if (batch == 0) {
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            // Sleep until the next frame is due, but at least the shortest nap
+            // (fast traffic goes out in batches) and at most the longest (it
+            // bounds how long stop() waits).
+            const auto now = Clock::now();
+            auto wake = now + kLongestNap;
+            if (settings.framesPerSecond > 0) {
+                const auto next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                              static_cast<double>(number + 1) / settings.framesPerSecond));
+                wake = std::clamp(next, now + kShortestNap, wake);
+            }
+            std::this_thread::sleep_until(wake);
             continue;
         }
         std::vector<Frame> frames;

@@ -43,6 +43,8 @@ bool CMsgSignal::fail(std::string reason)
 bool CMsgSignal::loadDatabase(const std::string& path, const std::string& extension, UserPrompt* prompt)
 {
     const std::string kind = lowerCase(extension);
+    warnings_.clear();
+    warningCount_ = 0;
     bool loaded = true;
     if (kind == "dbc")
         loaded = importDbc(path);

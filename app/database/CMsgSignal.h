@@ -90,12 +90,18 @@ public:
 
     // Why the last import failed ("" after a success).
     const std::string& lastError() const { return lastError_; }
+    // Statements the last import skipped because they could not be read
+    // ("line N: ..."): the first few of them, and how many there were.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    std::size_t warningCount() const { return warningCount_; }
 
 private:
     bool importArxmlDocument(const XmlDocument& document);
     bool fail(std::string reason);
 
     std::string lastError_;
+    std::vector<std::string> warnings_;
+    std::size_t warningCount_ = 0;
 };
 
 // The identifier as the windows show it.

@@ -22,6 +22,19 @@ std::string lowerCase(std::string text)
     return text;
 }
 
+std::string skippedStatementsText(const std::string& fileName, const CMsgSignal& database)
+{
+    const std::size_t count = database.warningCount();
+    std::string text = fileName + ": " + std::to_string(count) + dbtext::kSkippedStatements;
+    const auto& warnings = database.warnings();
+    const std::size_t shown = std::min(warnings.size(), DatabaseChannels::kWarningsShown);
+    for (std::size_t i = 0; i < shown; ++i)
+        text += "\n" + warnings[i];
+    if (count > shown)
+        text += "\n... " + std::to_string(count - shown) + dbtext::kMoreSkipped;
+    return text;
+}
+
 } // namespace
 
 bool DatabaseChannels::openDatabase(int channelIndex, UserPrompt& prompt, IniSettings& ini, const Hooks& hooks)
@@ -84,6 +97,8 @@ bool DatabaseChannels::openDatabase(int channelIndex, UserPrompt& prompt, IniSet
         currentPath_ = chosen;
         if (hooks.databaseLoaded)
             hooks.databaseLoaded(channelIndex);
+        if (current_->warningCount() != 0)
+            prompt.information(skippedStatementsText(fileName, *current_));
     }
     return ok;
 }

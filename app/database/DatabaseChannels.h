@@ -22,6 +22,9 @@ struct ChannelDatabase {
 
 // Slot 0 is CAN 1, slot 1 CAN 2; the current database is the one loaded last
 // on either channel.
+//
+// A load that skipped statements of the file succeeds; the user is told once,
+// after the database is in place, with the first few warnings and their count.
 class DatabaseChannels {
 public:
     static constexpr int kChannels = 2;
@@ -46,6 +49,9 @@ public:
 
     // At exit: every database is released and the current reference cleared.
     void releaseAll();
+
+    // The first warnings shown after a load that skipped statements.
+    static constexpr std::size_t kWarningsShown = 5;
 
 private:
     std::array<ChannelDatabase, kChannels> channels_;

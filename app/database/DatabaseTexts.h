@@ -12,5 +12,9 @@ inline constexpr const char* kDatabaseNameDiffers =
 inline constexpr const char* kOpenDatabaseTitle = "Select Database Filename...";
 inline constexpr const char* kOpenDatabaseFilter = "DBC Database File(*.dbc);;Autosar XML File(*.arxml)";
 inline constexpr const char* kOutOfRange = "데이터 값이 범위를 벗어났습니다.";
+// After a load that skipped statements: "<file>: <count>" + this, then the
+// first few warnings one per line, then kMoreSkipped with the rest's count.
+inline constexpr const char* kSkippedStatements = " statement(s) could not be read and were skipped:";
+inline constexpr const char* kMoreSkipped = " more";
 
 } // namespace kivplus::dbtext

@@ -124,6 +124,8 @@ tDbSignal makeSignal(const dbc::Signal& source, const std::vector<dbc::Attribute
 
 bool CMsgSignal::importDbc(const std::string& path)
 {
+    warnings_.clear();
+    warningCount_ = 0;
     std::string bytes;
     std::string reason;
     if (!readFileBytes(path, bytes, reason))
@@ -135,7 +137,9 @@ bool CMsgSignal::importDbcBytes(const std::string& bytes)
 {
     lastError_.clear();
     messages.clear();
-    const dbc::ParseResult parsed = dbc::parse(narrowToAnsi(bytes));
+    dbc::ParseResult parsed = dbc::parse(narrowToAnsi(bytes));
+    warnings_ = std::move(parsed.warnings);
+    warningCount_ = parsed.warningCount;
     if (!parsed.ok)
         return fail(parsed.error);
     const dbc::File& file = parsed.file;

@@ -12,7 +12,7 @@ namespace kivplus::dbc {
 namespace {
 
 struct Token {
-    enum class Kind { End, Identifier, Number, String, Punct };
+    enum class Kind { End, Identifier, Number, String, Punct, Invalid };
     Kind kind = Kind::End;
     std::string text;   // a string's text with its escapes resolved
     int line = 1;
@@ -49,12 +49,22 @@ public:
     explicit Lexer(std::string_view text) : text_(text) { advance(); }
 
     const Token& peek() const { return current_; }
+    // Takes the current token. A string left open is reported when it is
+    // taken, so the error belongs to the statement that reaches it.
     Token next()
     {
-        Token token = std::move(current_);
+        if (current_.kind == Token::Kind::Invalid) {
+            last_ = std::move(current_);
+            current_ = Token{};
+            current_.line = line_;
+            throw ParseError(last_.line, last_.text);
+        }
+        last_ = current_;
         advance();
-        return token;
+        return last_;
     }
+    // The token taken last.
+    const Token& last() const { return last_; }
 
 private:
     void advance()
@@ -109,8 +119,12 @@ private:
         ++pos_;
         std::string text;
         while (true) {
-            if (pos_ >= text_.size())
-                throw ParseError(startLine, "unterminated string");
+            if (pos_ >= text_.size()) {
+                current_.kind = Token::Kind::Invalid;
+                current_.line = startLine;
+                current_.text = "unterminated string";
+                return;
+            }
             const char c = text_[pos_++];
             if (c == '"')
                 break;
@@ -166,6 +180,7 @@ private:
     std::size_t pos_ = 0;
     int line_ = 1;
     Token current_;
+    Token last_;
 };
 
 std::optional<double> toDouble(const std::string& text)
@@ -230,17 +245,27 @@ public:
     File run()
     {
         while (lexer_.peek().kind != Token::Kind::End) {
-            const Token token = lexer_.next();
-            if (token.kind != Token::Kind::Identifier) {
-                skipStatement();
-                continue;
+            try {
+                const Token token = lexer_.next();
+                if (token.kind != Token::Kind::Identifier) {
+                    skipStatement();
+                    continue;
+                }
+                section(token);
+            } catch (const ParseError& error) {
+                if (!outsideStatement_)
+                    throw;
+                // A string left open between statements.
+                warn("line " + std::to_string(error.line()) + ": " + error.what());
             }
-            section(token);
         }
         applyDefaults();
         applyLongNames();
         return std::move(file_);
     }
+
+    std::vector<std::string> takeWarnings() { return std::move(warnings_); }
+    std::size_t warningCount() const { return warningCount_; }
 
 private:
     [[noreturn]] void fail(const Token& at, const std::string& what)
@@ -340,14 +365,73 @@ private:
         }
     }
 
-    void section(const Token& keyword)
+    // A message or signal that cannot be read fails the whole file; any other
+    // statement that cannot be read is skipped with a warning.
+    void section(Token keyword)
+    {
+        while (true) {
+            const std::string& word = keyword.text;
+            if (word == "BO_" || word == "SG_") {
+                outsideStatement_ = false;
+                if (word == "BO_")
+                    message();
+                else
+                    signal(keyword);
+                outsideStatement_ = true;
+                return;
+            }
+            std::optional<Token> following;
+            try {
+                following = otherSection(keyword);
+            } catch (const ParseError& error) {
+                std::string warning = "line " + std::to_string(keyword.line) + ": " + word + " skipped: " + error.what();
+                if (error.line() != keyword.line)
+                    warning += " (line " + std::to_string(error.line()) + ")";
+                warn(std::move(warning));
+                following = resynchronise(keyword);
+            }
+            if (!following)
+                return;
+            keyword = std::move(*following);
+        }
+    }
+
+    // After a statement that could not be read: the rest of it is skipped. When
+    // the error was found on the keyword of the next statement, that statement
+    // is returned to be read.
+    std::optional<Token> resynchronise(const Token& keyword)
+    {
+        const Token& last = lexer_.last();
+        if (last.kind == Token::Kind::Punct && last.text[0] == ';')
+            return std::nullopt;
+        if (last.lineStart && last.line != keyword.line && last.kind == Token::Kind::Identifier &&
+            isSectionKeyword(last.text))
+            return last;
+        try {
+            skipStatement();
+        } catch (const ParseError&) {
+            // A string of the skipped statement runs to the end of the file.
+        }
+        return std::nullopt;
+    }
+
+    void warn(std::string warning)
+    {
+        if (warnings_.size() < kKeptWarnings)
+            warnings_.push_back(std::move(warning));
+        ++warningCount_;
+    }
+
+    // Every section but BO_ and SG_; returns the keyword of a section that
+    // was read as the end of this one.
+    std::optional<Token> otherSection(const Token& keyword)
     {
         const std::string& word = keyword.text;
         if (word == "VERSION") {
             if (lexer_.peek().kind == Token::Kind::String)
                 file_.version = lexer_.next().text;
         } else if (word == "NS_") {
-            newSymbols();
+            return newSymbols();
         } else if (word == "BS_") {
             skipRestOfLine();
         } else if (word == "BU_") {
@@ -360,10 +444,6 @@ private:
         } else if (word == "VAL_TABLE_") {
             expect(Token::Kind::Identifier, "a value table name");
             valueDescriptions();
-        } else if (word == "BO_") {
-            message();
-        } else if (word == "SG_") {
-            signal(keyword);
         } else if (word == "CM_") {
             comment();
         } else if (word == "BA_DEF_") {
@@ -379,12 +459,13 @@ private:
             // _REL_ sections and anything unknown carry nothing we keep.
             skipStatement();
         }
+        return std::nullopt;
     }
 
     // The NS_ list: symbols on their own lines, usually indented. It ends at
     // the first line that starts without indentation and holds more than
-    // one token (the next section).
-    void newSymbols()
+    // one token (the next section), whose keyword is returned.
+    std::optional<Token> newSymbols()
     {
         acceptPunct(':');
         while (lexer_.peek().kind != Token::Kind::End) {
@@ -393,15 +474,15 @@ private:
                 lexer_.next();
                 continue;
             }
-            const Token taken = lexer_.next();
+            Token taken = lexer_.next();
             if (lexer_.peek().kind == Token::Kind::End || lexer_.peek().lineStart)
                 continue;
             if (taken.kind == Token::Kind::Identifier)
-                section(taken);
-            else
-                skipStatement();
-            return;
+                return taken;
+            skipStatement();
+            return std::nullopt;
         }
+        return std::nullopt;
     }
 
     void message()
@@ -731,6 +812,9 @@ private:
 
     Lexer lexer_;
     File file_;
+    std::vector<std::string> warnings_;
+    std::size_t warningCount_ = 0;
+    bool outsideStatement_ = true;   // false while a BO_ or SG_ line is read
     std::unordered_map<std::uint32_t, std::size_t> messageIndex_;
     std::map<std::string, AttributeDefinition> definitions_;
     std::vector<std::string> definitionOrder_;
@@ -758,6 +842,8 @@ ParseResult parse(std::string_view text)
     try {
         Parser parser(text);
         result.file = parser.run();
+        result.warnings = parser.takeWarnings();
+        result.warningCount = parser.warningCount();
         result.ok = true;
     } catch (const ParseError& error) {
         result.error = "line " + std::to_string(error.line()) + ": " + error.what();

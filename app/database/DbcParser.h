@@ -72,10 +72,18 @@ struct ParseResult {
     bool ok = false;
     std::string error;   // "line N: ..." when not ok
     File file;
+    // Statements skipped because they could not be read, "line N: ..." each:
+    // the first kKeptWarnings of them, and how many there were.
+    std::vector<std::string> warnings;
+    std::size_t warningCount = 0;
 };
 
+inline constexpr std::size_t kKeptWarnings = 100;
+
 // Reads DBC text. Every section of the format is understood; sections it does
-// not know are skipped. Long message and signal
+// not know are skipped. A BO_ or SG_ line that cannot be read fails the whole
+// file; any other statement that cannot be read is skipped and named in the
+// warnings. Long message and signal
 // names ("SystemMessageLongSymbol", "SystemSignalLongSymbol") replace the cut
 // names of BO_ and SG_ lines.
 ParseResult parse(std::string_view text);

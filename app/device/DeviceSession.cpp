@@ -23,10 +23,12 @@ namespace kivplus {
 
 namespace {
 
-// An answer counts as missing after one second. The store is checked every
-// millisecond within it, so an answer is taken as soon as it is there.
+// An answer counts as missing after one second. The waits sleep on the
+// library's store notification, so an answer is taken as soon as it is there.
 constexpr auto kAnswerWait = 1000ms;
-constexpr auto kStorePoll = 1ms;
+// The receive thread sleeps on the event store; stopping it and closing the
+// port wake it at once, this only bounds a sleep that nothing ended.
+constexpr int kEventWaitMs = 500;
 
 constexpr std::uint8_t kRequestsWithLongPause[] = {MSG_KEYMAP_READ, MSG_IGNITION_READ, MSG_PROGRESSIVE_READ,
                                                    MSG_KEY_READ};
@@ -101,6 +103,14 @@ bool DeviceSession::connect(const std::string& portName)
     return library_ && library_->connectUSB(portName.c_str()) == KIV_OK;
 }
 
+std::string DeviceSession::lastConnectError(const std::string& portName)
+{
+    char text[512];
+    if (library_ && library_->esGetLastOpenError(text, sizeof text) == KIV_OK && text[0] != '\0')
+        return text;
+    return "cannot open " + portName;
+}
+
 void DeviceSession::disconnect()
 {
     if (isConnected())
@@ -133,8 +143,15 @@ void DeviceSession::stopReceiveThread()
 {
     std::lock_guard guard(threadLock_);
     receiveFlag_.store(false);
-    if (receiver_.joinable())
+    if (receiver_.joinable()) {
+        // The thread may be between its look at the flag and its sleep: wake
+        // it until it has left its loop.
+        while (receiving_.load()) {
+            library_->vWakeMessageStoreWait(MESSAGE_STORE_EVENT);
+            std::this_thread::sleep_for(1ms);
+        }
         receiver_.join();
+    }
 }
 
 void DeviceSession::receiveLoop()
@@ -143,9 +160,14 @@ void DeviceSession::receiveLoop()
         if (!library_->isMessageStoreEmpty(MESSAGE_STORE_EVENT))
             handleEventRecord(library_->getRecievedMessage(MESSAGE_STORE_EVENT));
         else
-            std::this_thread::sleep_for(kStorePoll);
+            library_->bWaitMessageStore(MESSAGE_STORE_EVENT, kEventWaitMs);
     }
     receiving_.store(false);
+}
+
+std::uint64_t DeviceSession::libraryDroppedFrames() const
+{
+    return library_ ? library_->getDroppedMessageCount(MESSAGE_STORE_EVENT) : 0;
 }
 
 void DeviceSession::handleEventRecord(const tKIVNGMessageData& record)
@@ -284,6 +306,19 @@ void DeviceSession::drainStore(MESSAGE_STORE_TYPE store)
         library_->getRecievedMessage(store);
 }
 
+bool DeviceSession::waitResponse(std::chrono::steady_clock::time_point deadline)
+{
+    if (!library_)
+        return false;
+    while (library_->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE)) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        library_->bWaitMessageStore(MESSAGE_STORE_RESPONSE, static_cast<int>(left.count()));
+    }
+    return true;
+}
+
 void DeviceSession::requestBlock(std::uint8_t type)
 {
     drainStore(MESSAGE_STORE_RESPONSE);
@@ -308,9 +343,7 @@ bool DeviceSession::waitStatus(std::uint8_t answerType)
         showCheckConnection();
         return false;
     }
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    while (library_->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kStorePoll);
+    waitResponse(std::chrono::steady_clock::now() + kAnswerWait);
     tKIVNGMessageData record = zeroRecord();
     while (!library_->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE)) {
         record = library_->getRecievedMessage(MESSAGE_STORE_RESPONSE);
@@ -327,9 +360,7 @@ tKIVNGMessageData DeviceSession::waitFrame(std::uint8_t answerType)
     tKIVNGMessageData record = zeroRecord();
     if (!library_)
         return record;
-    const auto deadline = std::chrono::steady_clock::now() + kAnswerWait;
-    while (library_->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(kStorePoll);
+    waitResponse(std::chrono::steady_clock::now() + kAnswerWait);
     while (!library_->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE)) {
         record = library_->getRecievedMessage(MESSAGE_STORE_RESPONSE);
         if (record.messageKind == MESSAGE_KIND_DEVICE_FRAME && frameType(record) == answerType)

@@ -5,6 +5,7 @@
 #include "kiv/KIV.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -51,6 +52,9 @@ public:
 
     bool isConnected();
     bool connect(const std::string& portName);
+    // Why connect(portName) failed, naming the port and the system's reason
+    // ("cannot open /dev/ttyACM0: Permission denied").
+    std::string lastConnectError(const std::string& portName);
     void disconnect();
 
     // Starts the receive thread when connected (true also when it runs).
@@ -64,6 +68,9 @@ public:
     std::uint8_t sendCanFrame(int channel, std::uint32_t id, std::uint32_t dlc, std::uint32_t dataLow,
                               std::uint32_t dataHigh, int senderKind, int senderTag);
     void drainStore(KIVCommon::MESSAGE_STORE_TYPE store);
+    // Sleeps until the response store holds a record or the deadline passes;
+    // true when it holds one.
+    bool waitResponse(std::chrono::steady_clock::time_point deadline);
     void requestBlock(std::uint8_t type);
     std::uint8_t acknowledgeBlock(std::uint8_t type);
     // True when the next device frame has the answer type and status 1.
@@ -102,6 +109,9 @@ public:
         std::uint64_t noTrace = 0;       // no pipeline or no conversion thread
     };
     TraceHandOver traceHandOver() const;
+    // Received frames the library lost because its event store was full
+    // (nobody took them in time), since the library was loaded.
+    std::uint64_t libraryDroppedFrames() const;
 
 private:
     void receiveLoop();

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 using namespace KIVCommon;
 using namespace std::chrono_literals;
@@ -64,9 +63,7 @@ tKIVNGMessageData KeyMapTransfer::takeAnswer(int tries, std::chrono::millisecond
     std::memset(&record, 0, sizeof record);
     if (!library)
         return record;
-    const int checks = stretchedPolls(tries);
-    for (int i = 0; i < checks && library->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE); ++i)
-        std::this_thread::sleep_for(interval);
+    session_.waitResponse(std::chrono::steady_clock::now() + stretchedPolls(tries) * interval);
     while (!library->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE)) {
         record = library->getRecievedMessage(MESSAGE_STORE_RESPONSE);
         if (record.messageKind == MESSAGE_KIND_DEVICE_FRAME)

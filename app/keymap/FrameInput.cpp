@@ -96,7 +96,7 @@ DataBytes splitDataText(std::string_view data, std::string& length)
     DataBytes bytes;
     bytes.fill("00");
     if (data.empty()) {
-        length = "8";
+        length.assign(1, '8');
         return bytes;
     }
     const int count = std::clamp(parseDecimal(length), 0, 8);

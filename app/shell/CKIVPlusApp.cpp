@@ -9,6 +9,7 @@
 #include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 #include "trace/LogFileCommands.h"
+#include "trace/SendLogCopy.h"
 
 #include <filesystem>
 #include <thread>
@@ -55,6 +56,8 @@ private:
 CKIVPlusApp::CKIVPlusApp(UserPrompt& prompt, IniSettings& ini, CKIV* library, bool ownsLibrary)
     : prompt_(prompt), ini_(ini), xmlCheck_(checkXmlSupport), session_(prompt, library, ownsLibrary)
 {
+    replay_.setClosingFlag(&runEnvironment_.closing);
+    replayLink_.releaseOnReport(&replay_);
     mode_ = ini_.value(kSection, kModeKey, "2") == "1" ? DeviceMode::Interface : DeviceMode::Configuration;
     announcer_.setMode(mode_);
     statusText_ = shelltext::kStatusAtStart;
@@ -73,6 +76,7 @@ CKIVPlusApp::~CKIVPlusApp()
     if (!closed_) {
         runEnvironment_.closing.store(true);
         stopRunners();
+        replay_.stopAndJoin();
         announcer_.stop();
         session_.stopReceiveThread();
         session_.attachTrace(nullptr);
@@ -81,6 +85,8 @@ CKIVPlusApp::~CKIVPlusApp()
         if (usingVirtualDevice_ && virtualDevice_)
             virtualDevice_->stop();
     }
+    replay_.stopAndJoin();
+    replayLink_.releaseOnReport(nullptr);
 }
 
 std::string CKIVPlusApp::title() const
@@ -108,7 +114,7 @@ bool CKIVPlusApp::hasUnsavedChanges() const
 
 MenuState CKIVPlusApp::menuState()
 {
-    return MenuState::compute(mode_, isConnected(), listsEmpty(), false);
+    return MenuState::compute(mode_, isConnected(), listsEmpty(), replay_.isRunning());
 }
 
 std::vector<std::string> CKIVPlusApp::portEntries() const
@@ -132,7 +138,8 @@ bool CKIVPlusApp::connectPort(const std::string& entry)
     const bool virtualEntry = virtualDevice_ && entry == shelltext::kSimulatorEntry;
     if (virtualEntry)
         portName = virtualDevice_->start();
-    if (!portName.empty() && session_.connect(portName)) {
+    const bool connected = !portName.empty() && session_.connect(portName);
+    if (connected) {
         usingVirtualDevice_ = virtualEntry;
         statusText_ = shelltext::kStatusConnected + entry;
         timeSync_.send(session_);
@@ -141,7 +148,10 @@ bool CKIVPlusApp::connectPort(const std::string& entry)
     }
     if (virtualEntry)
         virtualDevice_->stop();
-    prompt_.error(shelltext::kOpenPortFailed);
+    if (portName.empty())
+        prompt_.error(shelltext::kOpenPortFailed);
+    else
+        prompt_.error(std::string(shelltext::kOpenPortFailed) + "\n" + session_.lastConnectError(portName));
     statusText_ = shelltext::kStatusNotConnected;
     notifyConnection();
     return false;
@@ -206,6 +216,7 @@ void CKIVPlusApp::disconnectionSequence()
 {
     announcer_.stop();
     stopRunners();
+    replay_.stopAndJoin();
     stopUdsDownload();
     session_.stopReceiveThread();
     session_.attachTrace(nullptr);
@@ -258,7 +269,10 @@ void CKIVPlusApp::fileNew()
 {
     if (!offerToSaveChanges())
         return;
+    if (view_)
+        view_->closeGraph();
     stopRunners();
+    replay_.stopAndJoin();
     pipeline_.stopTracing();
     pipeline_.newFile();
     deviceSettings_ = DeviceSettings{};
@@ -309,8 +323,10 @@ bool CKIVPlusApp::openDatabaseWith(int channel, UserPrompt& prompt)
         keyMap_.resolveMessageNames(keyMapDatabases_);
         ignition_.resolveMessageNames(keyMapDatabases_);
         progressive_.resolveProgressiveSignals(keyMapDatabases_);
-        if (view_)
+        if (view_) {
+            view_->databaseLoaded(slot);
             view_->listsChanged();
+        }
     };
     return databases_.openDatabase(channel, prompt, ini_, hooks);
 }
@@ -390,7 +406,8 @@ bool CKIVPlusApp::saveAsKeyMap()
 int CKIVPlusApp::openLog()
 {
     SendLogWindow* window = view_ ? view_->sendLogWindow() : nullptr;
-    if (!window)
+    // The send log cannot be replaced under a running replay.
+    if (!window || replay_.isRunning())
         return 0;
     return openLogCommand(prompt_, pipeline_.sendLog(), *window);
 }
@@ -399,6 +416,38 @@ int CKIVPlusApp::saveAsLog()
 {
     const bool sendLog = view_ && view_->sendLogHadFocusLast();
     return saveAsLogCommand(prompt_, sendLog ? pipeline_.sendLog() : pipeline_.liveLog());
+}
+
+bool CKIVPlusApp::traceRun(int parameter)
+{
+    if (parameter != 2)
+        pipeline_.setTracing(parameter != 0);
+    return pipeline_.isTracing();
+}
+
+void CKIVPlusApp::traceClear()
+{
+    pipeline_.clear();
+}
+
+bool CKIVPlusApp::copyToSendLog(const CTraceView& source, int from, int to, CTraceView& sendView)
+{
+    // The send log is reallocated: a replay reading it ends first.
+    replay_.stopAndJoin();
+    if (!copyRangeToSendLog(prompt_, source, from, to, pipeline_.sendLog(), sendView))
+        return false;
+    pipeline_.setTracing(true);
+    return true;
+}
+
+std::uint64_t CKIVPlusApp::droppedTraceFrames() const
+{
+    return pipeline_.framesDropped() + session_.libraryDroppedFrames();
+}
+
+bool CKIVPlusApp::startReplay(CTraceView& sendView, int from, int to)
+{
+    return replay_.start(sendView, from, to);
 }
 
 bool CKIVPlusApp::getKeyMap()
@@ -557,6 +606,8 @@ bool CKIVPlusApp::close()
             return false;
         }
     }
+    if (view_)
+        view_->closeGraph();
     pipeline_.shutdown();
     closed_ = true;
     return true;

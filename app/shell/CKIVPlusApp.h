@@ -22,10 +22,12 @@
 #include "shell/LogSettings.h"
 #include "shell/MenuState.h"
 #include "device/ModeAnnouncer.h"
+#include "device/SessionReplayLink.h"
 #include "shell/ShellView.h"
 #include "shell/UdsParameters.h"
 #include "trace/DatabaseMessageNamer.h"
 #include "trace/TracePipeline.h"
+#include "trace/TraceReplay.h"
 
 #include <functional>
 #include <map>
@@ -95,6 +97,24 @@ public:
     bool saveAsKeyMap();
     int openLog();
     int saveAsLog();
+
+    // The trace windows. Log Start (1), Log Stop (0) or a state refresh (2):
+    // returns whether tracing is on.
+    bool traceRun(int parameter);
+    // The Clear button of a live trace window: the live log rolls over.
+    void traceClear();
+    // A live trace window's Send All / Send Selected: the entries from..to of
+    // its view become the send log (asking first when it holds an opened
+    // file), shown through sendView, and tracing goes on. False when nothing
+    // was copied.
+    bool copyToSendLog(const CTraceView& source, int from, int to, CTraceView& sendView);
+    // Replays entries from..to of the Send Log Data window's view on the device.
+    bool startReplay(CTraceView& sendView, int from, int to);
+    TraceReplay& replay() { return replay_; }
+    // The frames lost on their way into the trace, as the trace windows show it:
+    // those the library dropped when its event store was full and those the
+    // trace pipeline dropped.
+    std::uint64_t droppedTraceFrames() const;
 
     // Device menu (blocking).
     bool getKeyMap();
@@ -208,6 +228,10 @@ private:
     KeyRunners runners_{runEnvironment_, &session_.transmitReports()};
     CScenarioGroupRun groupRunner_{runEnvironment_, runners_.keyMap, keyMap_};
     RunWindowMessages runMessages_{runNotifier_};
+
+    // The replay ends (and is joined) before its link lets go of the session.
+    SessionReplayLink replayLink_{session_};
+    TraceReplay replay_{replayLink_};
 };
 
 } // namespace kivplus

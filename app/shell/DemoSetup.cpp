@@ -8,7 +8,12 @@ namespace kivplus {
 
 std::filesystem::path examplesFolder()
 {
-    return programFolder() / "examples";
+    const std::filesystem::path program = programFolder();
+    const std::filesystem::path installed = program.parent_path() / "share" / "kivplus" / "examples";
+    std::error_code ec;
+    if (!std::filesystem::is_directory(program / "examples", ec) && std::filesystem::is_directory(installed, ec))
+        return installed;
+    return program / "examples";
 }
 
 bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
@@ -23,6 +28,7 @@ bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
         return false;
     app.loadKeysIntoRunners();
     app.showWindow(ShellWindow::RunManager);
+    app.showWindow(ShellWindow::TraceAll);
     return true;
 }
 

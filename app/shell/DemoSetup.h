@@ -6,13 +6,14 @@ namespace kivplus {
 
 class CKIVPlusApp;
 
-// The examples shipped with the program: "examples" beside the executable.
+// The examples shipped with the program: "examples" beside the executable
+// in the build, share/kivplus/examples of the prefix once installed.
 std::filesystem::path examplesFolder();
 
 // `kivplus --demo`: Interface Mode, connected to the "KIV-2xx Simulator",
 // the demo database on CAN 1, the demo key map open and its keys shown in
-// the run manager, ready to start. False when a step
-// failed (its message was shown).
+// the run manager, ready to start, and "Trace - CAN All" showing the demo
+// traffic. False when a step failed (its message was shown).
 bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples);
 
 } // namespace kivplus

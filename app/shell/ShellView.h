@@ -40,11 +40,15 @@ public:
     virtual void modeChanged() = 0;
     // The key lists were replaced or emptied (the editor refreshes).
     virtual void listsChanged() = 0;
+    // A database was loaded on channel 0 (CAN 1) or 1 (CAN 2): the editor shows it.
+    virtual void databaseLoaded(int channel) { (void)channel; }
 
     // The "Send Log Data" window, when there is one.
     virtual SendLogWindow* sendLogWindow() { return nullptr; }
     // Whether "Send Log Data" was the trace window that had the focus last.
     virtual bool sendLogHadFocusLast() const { return false; }
+    // Closes the signal graph window, when one is open.
+    virtual void closeGraph() {}
 };
 
 // The in-process virtual device behind the port entry "KIV-2xx Simulator".

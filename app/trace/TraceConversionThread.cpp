@@ -5,8 +5,14 @@
 namespace kivplus {
 
 TraceConversionThread::TraceConversionThread(CListQueue& queue, const std::atomic<bool>& tracing,
-                                             const MessageNamer* namer, std::uint64_t& baseTime)
-    : queue_(queue), tracing_(tracing), namer_(namer), baseTime_(baseTime), thread_([this] { run(); })
+                                             const MessageNamer* namer, std::uint64_t& baseTime,
+                                             std::function<void()> queued)
+    : queue_(queue)
+    , tracing_(tracing)
+    , namer_(namer)
+    , baseTime_(baseTime)
+    , queued_(std::move(queued))
+    , thread_([this] { run(); })
 {
 }
 
@@ -46,6 +52,7 @@ void TraceConversionThread::run()
                 return;
             batch.swap(events_);
         }
+        bool queuedAny = false;
         for (auto& event : batch) {
             if (!tracing_.load(std::memory_order_relaxed)) {
                 dropped_.fetch_add(1, std::memory_order_relaxed);
@@ -55,11 +62,14 @@ void TraceConversionThread::run()
             if (convertTraceEvent(*event, namer_, baseTime_, *record)) {
                 queue_.push(std::move(record));
                 converted_.fetch_add(1, std::memory_order_relaxed);
+                queuedAny = true;
             } else {
                 dropped_.fetch_add(1, std::memory_order_relaxed);
             }
         }
         batch.clear();
+        if (queuedAny && queued_)
+            queued_();
     }
 }
 

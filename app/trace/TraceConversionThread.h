@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,8 +19,10 @@ namespace kivplus {
 // this thread only, and outlives it (it is never reset while the program runs).
 class TraceConversionThread {
 public:
+    // queued, when given, is called on this thread after each run of records
+    // was queued.
     TraceConversionThread(CListQueue& queue, const std::atomic<bool>& tracing, const MessageNamer* namer,
-                          std::uint64_t& baseTime);
+                          std::uint64_t& baseTime, std::function<void()> queued = {});
     ~TraceConversionThread();
     TraceConversionThread(const TraceConversionThread&) = delete;
     TraceConversionThread& operator=(const TraceConversionThread&) = delete;
@@ -40,6 +43,7 @@ private:
     const std::atomic<bool>& tracing_;
     const MessageNamer* namer_;
     std::uint64_t& baseTime_;
+    std::function<void()> queued_;
 
     std::mutex lock_;
     std::condition_variable wake_;

@@ -64,12 +64,18 @@ void TracePipeline::startTracing()
     }
     std::lock_guard guard(conversionLock_);
     if (!converter_)
-        converter_ = std::make_unique<TraceConversionThread>(queue_, tracing_, namer_, baseTime_);
+        converter_ = std::make_unique<TraceConversionThread>(queue_, tracing_, namer_, baseTime_,
+                                                             [this] { recordsQueued(); });
 }
 
 void TracePipeline::stopTracing()
 {
-    connected_.store(false);
+    {
+        // Under the sleep lock: the distribution thread cannot miss it
+        // between looking at the flag and going to sleep.
+        std::lock_guard guard(sleepLock_);
+        connected_.store(false);
+    }
     sleepWake_.notify_all();
     if (distributor_.joinable())
         distributor_.join();
@@ -99,12 +105,31 @@ bool TracePipeline::postEvent(std::unique_ptr<sTraceEvent> event)
 void TracePipeline::distributeLoop()
 {
     while (connected_.load()) {
-        distributeOnce();
+        const bool held = !distributeOnce();
         if (cycle_)
             cycle_();
         std::unique_lock guard(sleepLock_);
+        // Records flow (or a held batch waits): the next batch comes after
+        // the batch interval. Nothing to do: sleep until records are queued,
+        // and take the first of them at once.
+        if (!held && !recordsWaiting_ && queue_.isEmpty()) {
+            idle_ = true;
+            sleepWake_.wait(guard, [this] { return !connected_.load() || recordsWaiting_; });
+            idle_ = false;
+            recordsWaiting_ = false;
+            continue;
+        }
+        recordsWaiting_ = false;
         sleepWake_.wait_for(guard, kBatchInterval, [this] { return !connected_.load(); });
     }
+}
+
+void TracePipeline::recordsQueued()
+{
+    std::lock_guard guard(sleepLock_);
+    recordsWaiting_ = true;
+    if (idle_)
+        sleepWake_.notify_all();
 }
 
 bool TracePipeline::distributeOnce()

@@ -130,8 +130,14 @@ private:
     std::uint64_t droppedBefore_ = 0;
     std::atomic<std::uint64_t> unposted_{0};
 
+    // Wakes the distribution thread when records were queued while it slept
+    // with nothing to do.
+    void recordsQueued();
+
     std::mutex sleepLock_;
     std::condition_variable sleepWake_;
+    bool idle_ = false;            // guarded by sleepLock_: asleep until records come
+    bool recordsWaiting_ = false;  // guarded by sleepLock_
     std::thread distributor_;
     std::atomic<std::uint64_t> logged_{0};
     std::atomic<std::uint64_t> rollOvers_{0};

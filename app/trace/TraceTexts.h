@@ -16,3 +16,12 @@ inline constexpr const char* kLogTooManyLines = "로그파일의 라인수가 �
 inline constexpr const char* kAutoLogCreateFailed = "자동 로그 파일을 만들 수 없습니다. 추적은 계속됩니다.\n";
 
 } // namespace kivplus::tracetext
+
+namespace kivplus::tracetext {
+
+// The trace windows.
+inline constexpr const char* kSendLogReplaced = "Send Log Data에 데이터가 갱신됩니다. 계속 진행 하시겠습니까?";
+inline constexpr const char* kInvalidTimeRange =
+    "잘못된 시간값입니다. Start시간은 End시간보다 빠를 수 없습니다";
+
+} // namespace kivplus::tracetext

@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -14,8 +16,10 @@ namespace kiv {
 
 namespace {
 
-constexpr int kReadWaitMs = 1;
 constexpr int kWriteWaitMs = 10;
+// After the port hung up or failed, reads are retried at this pace until the
+// application disconnects.
+constexpr int kFailedPortWaitMs = 10;
 
 bool configureLine(int fd)
 {
@@ -37,21 +41,45 @@ bool configureLine(int fd)
 
 CCFUSBDevice::CCFUSBDevice(CMessageStores* stores)
     : mStores(stores)
+    , mWakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
 }
 
 CCFUSBDevice::~CCFUSBDevice()
 {
     vStopAndJoin();
+    if (mWakeFd >= 0)
+        ::close(mWakeFd);
 }
 
-int CCFUSBDevice::openPort(const char* path)
+void CCFUSBDevice::vWake()
+{
+    if (mWakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(mWakeFd, &one, sizeof one);
+    }
+}
+
+void CCFUSBDevice::vDrainWake()
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t n = ::read(mWakeFd, &count, sizeof count);
+}
+
+int CCFUSBDevice::openPort(const char* path, char* why, std::size_t whySize)
 {
     const int fd = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+        std::snprintf(why, whySize, "cannot open %s: %s", path, std::strerror(errno));
         return -1;
+    }
     // Not shared: nobody else may open the port while we hold it.
-    if (!isatty(fd) || ioctl(fd, TIOCEXCL) != 0 || !configureLine(fd)) {
+    const char* failed = !isatty(fd)                ? "is not a serial port"
+                         : ioctl(fd, TIOCEXCL) != 0 ? "cannot be reserved"
+                         : !configureLine(fd)       ? "cannot be configured"
+                                                    : nullptr;
+    if (failed) {
+        std::snprintf(why, whySize, "cannot open %s: it %s (%s)", path, failed, std::strerror(errno));
         ::close(fd);
         return -1;
     }
@@ -68,15 +96,19 @@ std::uint8_t CCFUSBDevice::esConnect(const char* portName)
     const std::size_t length = portName ? strnlen(portName, kDevicePathSize) : kDevicePathSize;
     if (length == 0 || length >= kDevicePathSize) {
         mConnected = false;
+        setOpenError(!portName || length == 0 ? "no port name was given" : "the port name is too long");
         return 51;
     }
     std::memcpy(path, portName, length + 1);
 
-    const int fd = openPort(path);
+    char why[kOpenErrorSize];
+    const int fd = openPort(path, why, sizeof why);
     if (fd < 0) {
         mConnected = false;
+        setOpenError(why);
         return 51;
     }
+    setOpenError("");
     {
         std::lock_guard writeGuard(mWriteLock);
         mLastWriteShort = false;
@@ -86,6 +118,18 @@ std::uint8_t CCFUSBDevice::esConnect(const char* portName)
     mRing.vReset();
     esStart();
     return 0;
+}
+
+void CCFUSBDevice::setOpenError(const char* text)
+{
+    std::lock_guard guard(mOpenErrorLock);
+    std::snprintf(mOpenError, sizeof mOpenError, "%s", text);
+}
+
+std::string CCFUSBDevice::lastOpenError() const
+{
+    std::lock_guard guard(mOpenErrorLock);
+    return mOpenError;
 }
 
 std::uint8_t CCFUSBDevice::esDisconnect()
@@ -105,6 +149,11 @@ std::uint8_t CCFUSBDevice::esDisconnect()
         return 51;
     mConnected = false;
     mPort = kNoPort;
+    // Whoever sleeps on a store looks at the connection again.
+    if (mStores) {
+        mStores->response.vWake();
+        mStores->event.vWake();
+    }
     return 0;
 }
 
@@ -131,27 +180,47 @@ int CCFUSBDevice::write(const std::uint8_t* bytes, int length)
     return written;
 }
 
-int CCFUSBDevice::read(std::uint8_t* buffer, std::size_t size)
+int CCFUSBDevice::read(std::uint8_t* buffer, std::size_t size, int waitMs)
 {
     const int fd = mPort.load();
     if (fd < 0)
         return 0;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, kReadWaitMs);
+    // Without a wake-up descriptor nobody could end an endless wait.
+    if (mWakeFd < 0 && (waitMs < 0 || waitMs > kFailedPortWaitMs))
+        waitMs = kFailedPortWaitMs;
+    pollfd p[2] = {{fd, POLLIN, 0}, {mWakeFd, POLLIN, 0}};
+    const int ready = ::poll(p, mWakeFd >= 0 ? 2 : 1, waitMs);
     if (ready <= 0)
         return 0;
-    if (!(p.revents & POLLIN)) {
-        // Hung up or failed: keep the read's 1 ms pace instead of spinning.
-        std::this_thread::sleep_for(std::chrono::milliseconds(kReadWaitMs));
+    if (p[1].revents & POLLIN)
+        vDrainWake();
+    if (p[0].revents == 0)
+        return 0;
+    if (!(p[0].revents & POLLIN)) {
+        // Hung up or failed: the port stays readable-looking, so pace the
+        // retries instead of spinning, still waking at once when told to stop.
+        pollfd wake{mWakeFd, POLLIN, 0};
+        if (mWakeFd < 0 || ::poll(&wake, 1, kFailedPortWaitMs) <= 0)
+            return 0;
+        vDrainWake();
         return 0;
     }
     const ssize_t n = ::read(fd, buffer, size);
     if (n <= 0) {
         if (n < 0 && errno != EAGAIN && errno != EINTR)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kReadWaitMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kFailedPortWaitMs));
         return 0;
     }
     return static_cast<int>(n);
+}
+
+int CCFUSBDevice::receiveWaitMs(std::chrono::steady_clock::time_point lastBytes) const
+{
+    if (mRing.size() == 0)
+        return -1;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(lastBytes + kStallTime
+                                                                    - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 void CCFUSBDevice::vRun()
@@ -163,17 +232,22 @@ void CCFUSBDevice::vRun()
         return;
     }
     mSplitter.vResetStall();
+    auto lastBytes = std::chrono::steady_clock::now();
     while (bIsRunning()) {
         std::memset(mReadBuffer, 0, sizeof mReadBuffer);
-        const int count = read(mReadBuffer, sizeof mReadBuffer);
-        if (count <= 0) {
-            std::this_thread::yield();
-            continue;
+        const int count = read(mReadBuffer, sizeof mReadBuffer, receiveWaitMs(lastBytes));
+        const auto now = std::chrono::steady_clock::now();
+        if (count > 0) {
+            lastBytes = now;
+            for (int i = 0; i < count; ++i)
+                mRing.vPush(mReadBuffer[i]);
+            mSplitter.extract(mRing, *mStores);
+        } else if (mRing.size() > 0 && now - lastBytes >= kStallTime) {
+            // A frame start has waited in vain: the bytes after it get a
+            // fresh stall time of their own.
+            lastBytes = now;
+            mSplitter.dropStalledFrame(mRing, *mStores);
         }
-        for (int i = 0; i < count; ++i)
-            mRing.vPush(mReadBuffer[i]);
-        mSplitter.extract(mRing, *mStores);
-        std::this_thread::yield();
     }
 }
 

@@ -53,12 +53,14 @@ std::uint8_t CThread::esStop()
 {
     if (!mRunning.exchange(false, std::memory_order_relaxed))
         return 51;
+    vWake();
     return 0;
 }
 
 void CThread::vStopAndJoin()
 {
     mRunning.store(false, std::memory_order_relaxed);
+    vWake();
     vJoin();
 }
 

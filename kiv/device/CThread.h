@@ -34,6 +34,9 @@ protected:
     // Waits for the worker to end; never call it from the worker.
     void vJoin();
     void vSetRunning(bool running) { mRunning.store(running, std::memory_order_relaxed); }
+    // Called after the running flag was cleared, so that a worker sleeping
+    // until something happens sees it at once. The base does nothing.
+    virtual void vWake() {}
 
     std::mutex mLock;   // for the derived worker's own state
 

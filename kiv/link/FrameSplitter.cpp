@@ -60,4 +60,13 @@ std::size_t CFrameSplitter::extract(CByteRing& ring, CMessageStores& stores)
     }
 }
 
+std::size_t CFrameSplitter::dropStalledFrame(CByteRing& ring, CMessageStores& stores)
+{
+    std::uint8_t type = 0;
+    if (!ring.bTake(type))
+        return 0;
+    mStallCount = 0;
+    return extract(ring, stores);
+}
+
 } // namespace kiv

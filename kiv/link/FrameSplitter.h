@@ -19,6 +19,11 @@ public:
     // frames filed; stops when the ring runs out of bytes.
     std::size_t extract(CByteRing& ring, CMessageStores& stores);
 
+    // For a frame start left in the ring that no byte has come for: drops its
+    // type byte, as the stall limit would, and extracts again from the bytes
+    // after it. Returns the number of frames filed.
+    std::size_t dropStalledFrame(CByteRing& ring, CMessageStores& stores);
+
     void vResetStall() { mStallCount = 0; }
     int stallCount() const { return mStallCount; }
 

@@ -18,13 +18,37 @@ CMessageStore::CMessageStore()
 
 void CMessageStore::vAppend(const KIVCommon::tKIVNGMessageData& record)
 {
-    std::lock_guard guard(mLock);
-    std::memcpy(&mSlots[mWrite], &record, sizeof record);
-    mWrite = (mWrite + 1) % kCapacity;
-    if (mCount.load(std::memory_order_relaxed) == kCapacity)
-        mRead = (mRead + 1) % kCapacity;
-    else
-        mCount.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard guard(mLock);
+        std::memcpy(&mSlots[mWrite], &record, sizeof record);
+        mWrite = (mWrite + 1) % kCapacity;
+        if (mCount.load(std::memory_order_relaxed) == kCapacity) {
+            mRead = (mRead + 1) % kCapacity;
+            mDropped.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            mCount.fetch_add(1, std::memory_order_release);
+        }
+    }
+    // Costs no system call while nobody waits.
+    mStored.notify_all();
+}
+
+bool CMessageStore::bWait(std::chrono::milliseconds timeout)
+{
+    std::unique_lock guard(mLock);
+    const std::uint64_t wakes = mWakes;
+    mStored.wait_for(guard, timeout,
+                     [&] { return mWakes != wakes || mCount.load(std::memory_order_relaxed) > 0; });
+    return mCount.load(std::memory_order_relaxed) > 0;
+}
+
+void CMessageStore::vWake()
+{
+    {
+        std::lock_guard guard(mLock);
+        ++mWakes;
+    }
+    mStored.notify_all();
 }
 
 KIVCommon::tKIVNGMessageData CMessageStore::take()

@@ -1,12 +1,17 @@
 // A store of received records: a ring of 4192 tKIVNGMessageData, allocated
-// once. A full store loses its oldest record on append.
+// once. A full store loses its oldest record on append and counts it. A
+// consumer can sleep until a record is stored instead of looking again and
+// again.
 #pragma once
 
 #include "kiv/KIV.h"
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -26,9 +31,20 @@ public:
     KIVCommon::tKIVNGMessageData take();
     bool bIsEmpty() const { return mCount.load(std::memory_order_acquire) < 1; }
     std::size_t size() const { return mCount.load(std::memory_order_acquire); }
+    // Records lost to a full store since it was made.
+    std::uint64_t dropped() const { return mDropped.load(std::memory_order_relaxed); }
+
+    // Sleeps until the store holds a record, vWake is called, or the time-out
+    // passes. True when the store holds a record.
+    bool bWait(std::chrono::milliseconds timeout);
+    // Ends every wait in progress; a later wait is not affected.
+    void vWake();
 
 private:
     std::mutex mLock;
+    std::condition_variable mStored;
+    std::uint64_t mWakes = 0;   // guarded by mLock
+    std::atomic<std::uint64_t> mDropped{0};
     struct FreeSlots {
         void operator()(KIVCommon::tKIVNGMessageData* slots) const { std::free(slots); }
     };

@@ -136,6 +136,32 @@ TEST_F(OpenDatabase, AFailedLoadKeepsThePreviousDatabase)
     EXPECT_EQ(loadedCalls, 1);
 }
 
+TEST_F(OpenDatabase, ShowsSkippedStatementsOnceAfterLoading)
+{
+    IniSettings ini((dir / "KivPlus.ini").string());
+    std::string text = kTwoMessages;
+    for (int i = 0; i < 7; ++i)
+        text += "CM_ " + std::to_string(i) + " \"x\";\n";
+    const std::string path = write("skips.dbc", text);
+    std::vector<std::string> shownWhenLoaded;
+    hooks.databaseLoaded = [&](int) { shownWhenLoaded = prompt.texts(); };
+    ASSERT_TRUE(open(0, path, ini));
+    EXPECT_TRUE(shownWhenLoaded.empty());   // told after the database is in place
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].kind, ScriptedPrompt::Shown::Information);
+    const std::string& message = prompt.shown[0].text;
+    EXPECT_EQ(message.rfind(std::string("skips.dbc: 7") + dbtext::kSkippedStatements, 0), 0u) << message;
+    EXPECT_NE(message.find("\nline 7: CM_ skipped"), std::string::npos) << message;
+    EXPECT_NE(message.find("\nline 11: CM_ skipped"), std::string::npos) << message;
+    EXPECT_EQ(message.find("line 12:"), std::string::npos) << message;
+    EXPECT_NE(message.find("\n... 2" + std::string(dbtext::kMoreSkipped)), std::string::npos) << message;
+
+    // A clean file shows nothing.
+    prompt.shown.clear();
+    ASSERT_TRUE(open(1, write("clean.dbc", kTwoMessages), ini));
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
 TEST_F(OpenDatabase, AsksBeforeReplacingADatabaseInUse)
 {
     IniSettings ini((dir / "KivPlus.ini").string());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -82,6 +83,7 @@ protected:
 TEST_F(DbcImport, ReadsEverySection)
 {
     load(kDatabase);
+    EXPECT_EQ(database.warnings(), std::vector<std::string>{});
     ASSERT_EQ(database.messageCount(), 3u);
     EXPECT_FALSE(database.useGMParameterIds);
 
@@ -264,6 +266,84 @@ TEST(DbcImportErrors, FailWithTheLineNumber)
         CMsgSignal db;
         EXPECT_FALSE(db.importDbcBytes(c.text)) << c.text;
         EXPECT_NE(db.lastError().find(c.error), std::string::npos) << c.text << " -> " << db.lastError();
+    }
+}
+
+// Statements outside the message and signal lines that cannot be read are
+// skipped with a warning naming their line; what follows them still counts.
+TEST(DbcImportWarnings, SkipsUnreadableStatementsAndGoesOn)
+{
+    struct Case {
+        const char* statement;   // on line 3
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"CM_ SG_ 100 \"no signal name\";\n", "line 3: CM_ skipped: expected a signal name, found a string"},
+        {"CM_ 12 \"a number for an object\";\n", "line 3: CM_ skipped: expected the comment text, found '12'"},
+        {"BA_ \"GenMsgCycleTime\" BO_ Engine 10;\n", "line 3: BA_ skipped: expected a message identifier"},
+        {"BA_DEF_ XY_ \"A\" INT 0 1;\n", "line 3: BA_DEF_ skipped: unknown attribute object XY_"},
+        {"VAL_ 100 Gear 1 ;\n", "line 3: VAL_ skipped: expected a value description"},
+        {"VAL_TABLE_ T 1 \"one\" two \"2\";\n", "line 3: VAL_TABLE_ skipped: expected a value"},
+        // The error is found on the next statement's keyword, which is still read.
+        {"CM_ BO_\n", "line 3: CM_ skipped: expected a message identifier, found 'BA_' (line 4)"},
+        {"BA_DEF_DEF_\n", "line 3: BA_DEF_DEF_ skipped: expected the attribute name"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("BO_ 100 Engine: 8 X\n SG_ Gear : 0|8@1+ (1,0) [0|0] \"\" X\n") + c.statement +
+                                 "BA_ \"GenMsgCycleTime\" BO_ 100 50;\nVAL_ 100 Gear 1 \"one\";\n";
+        CMsgSignal db;
+        ASSERT_TRUE(db.importDbcBytes(text)) << c.statement << db.lastError();
+        ASSERT_EQ(db.warningCount(), 1u) << c.statement;
+        EXPECT_NE(db.warnings()[0].find(c.warning), std::string::npos) << db.warnings()[0];
+        EXPECT_EQ(db.messages[0].cycleTime, 50) << c.statement;
+        EXPECT_EQ(db.messages[0].signalList[0].valueTable.size(), 1u) << c.statement;
+    }
+
+    // A string left open swallows the rest of the file: the messages before it stay.
+    CMsgSignal open;
+    ASSERT_TRUE(open.importDbcBytes("BO_ 100 Engine: 8 X\nCM_ BO_ 100 \"no end\nBO_ 200 Lost: 8 X\n"));
+    EXPECT_EQ(open.messageCount(), 1u);
+    ASSERT_EQ(open.warningCount(), 1u);
+    EXPECT_EQ(open.warnings()[0], "line 2: CM_ skipped: unterminated string");
+}
+
+TEST(DbcImportWarnings, KeepsTheFirstWarningsAndCountsAll)
+{
+    std::string text = "BO_ 100 Engine: 8 X\n";
+    for (int i = 0; i < 1000; ++i)
+        text += "CM_ " + std::to_string(i) + " \"x\";\n";
+    CMsgSignal db;
+    ASSERT_TRUE(db.importDbcBytes(text));
+    EXPECT_EQ(db.warningCount(), 1000u);
+    EXPECT_EQ(db.warnings().size(), dbc::kKeptWarnings);
+
+    // A clean import leaves none behind.
+    ASSERT_TRUE(db.importDbcBytes("BO_ 100 Engine: 8 X\nCM_ BO_ 100 \"fine\";\n"));
+    EXPECT_EQ(db.warningCount(), 0u);
+    EXPECT_TRUE(db.warnings().empty());
+}
+
+// Files of the shape widely shipped databases have: one malformed comment
+// among sound statements.
+TEST(DbcImportWarnings, PublicFileShapesLoad)
+{
+    struct Case {
+        const char* file;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"comment-signal-without-name.dbc", "line 21: CM_ skipped: expected a signal name, found a string"},
+        {"comment-number-object.dbc", "line 20: CM_ skipped: expected the comment text, found '0'"},
+    };
+    const std::filesystem::path folder = std::filesystem::path(KIV_SOURCE_DIR) / "tests" / "database" / "fixtures";
+    for (const auto& c : cases) {
+        CMsgSignal db;
+        ASSERT_TRUE(db.loadDatabase((folder / c.file).string(), "dbc")) << c.file << ": " << db.lastError();
+        EXPECT_EQ(db.warnings(), std::vector<std::string>{c.warning}) << c.file;
+        ASSERT_EQ(db.messageCount(), 2u) << c.file;
+        EXPECT_EQ(db.messages[0].cycleTime, 20) << c.file;
+        EXPECT_EQ(db.messages[0].signalList[1].valueTable.size(), 2u) << c.file;
+        EXPECT_EQ(db.messages[1].signalList[0].name, "DoorOpen") << c.file;
     }
 }
 

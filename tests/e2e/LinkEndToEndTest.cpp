@@ -232,4 +232,46 @@ TEST_F(LinkEndToEnd, BusTrafficArrivesCompleteAndInOrder)
     }
 }
 
+TEST_F(LinkEndToEnd, AFrameStartWithNoFurtherBytesIsDroppedAfterItsStallTime)
+{
+    auto& device = sim->device();
+    // Bytes that keep coming complete the frame, however slowly.
+    ASSERT_TRUE(device.sendCutFrame(0xEA, 6, {1, 2, 3}));
+    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(device.sendGarbage({4, 5, 6}));
+    EXPECT_EQ(collect(MESSAGE_STORE_RESPONSE, 1), (std::vector<Bytes>{{0xEA, 0x00, 6, 1, 2, 3, 4, 5, 6}}));
+
+    // A frame start that nothing follows for longer than the stall time goes;
+    // the next frame is received whole instead of filling the cut one.
+    ASSERT_TRUE(device.sendCutFrame(0xEA, 20, {1, 2, 3, 4, 5}));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(device.sendFrame(0xF1, {0x01}));
+    EXPECT_EQ(collect(MESSAGE_STORE_RESPONSE, 2, 500ms), (std::vector<Bytes>{{0xF1, 0x00, 0x01, 0x01}}));
+}
+
+TEST_F(LinkEndToEnd, StoreWaitEndsWhenAFrameIsStoredAndWhenThePortCloses)
+{
+    using Clock = std::chrono::steady_clock;
+    std::thread sender([this] {
+        std::this_thread::sleep_for(20ms);
+        const tCANData frame{0x100, 1, {1}};
+        kiv->sendCANMessage(0, &frame, 0);
+    });
+    auto start = Clock::now();
+    EXPECT_TRUE(kiv->bWaitMessageStore(MESSAGE_STORE_EVENT, 10000));
+    EXPECT_LT(Clock::now() - start, 5s);
+    sender.join();
+    drain();
+
+    std::thread closer([this] {
+        std::this_thread::sleep_for(50ms);
+        kiv->esDisconnectUSB();
+    });
+    start = Clock::now();
+    while (kiv->isUSBActive() && Clock::now() - start < 10s)
+        EXPECT_FALSE(kiv->bWaitMessageStore(MESSAGE_STORE_EVENT, 10000));
+    EXPECT_LT(Clock::now() - start, 5s);
+    closer.join();
+}
+
 } // namespace

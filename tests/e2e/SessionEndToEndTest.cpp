@@ -4,6 +4,8 @@
 #include "device/ModeAnnouncer.h"
 #include "device/SessionTexts.h"
 
+#include "kiv/KIVCanRecord.h"
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -122,6 +124,48 @@ TEST_F(SessionEndToEnd, ReceiveThreadDispatchesTransmitReports)
     session.stopReceiveThread();
     session.transmitReports().setRunner(SENDER_PROGRESSIVE_KEY, nullptr);
     EXPECT_EQ(counter.keys, std::vector<std::string>{"2"});
+}
+
+TEST_F(SessionEndToEnd, FramesLostToAFullEventStoreAreCounted)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::uint64_t before = session.libraryDroppedFrames();
+    // No receive thread: nobody takes the frames while the device floods.
+    constexpr std::uint64_t kStore = 4192;
+    sim->traffic().start({20000, 8, 3});
+    const auto deadline = Clock::now() + 20s;
+    while (sim->traffic().sent() < kStore + 1000 && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    sim->traffic().stop();
+    const std::uint64_t sent = sim->traffic().sent();
+    ASSERT_GE(sent, kStore + 1000);
+    while (session.libraryDroppedFrames() - before < sent - kStore && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(session.libraryDroppedFrames() - before, sent - kStore);
+
+    // The store kept the newest frames.
+    std::uint64_t held = 0;
+    tCanRecord can{};
+    while (!session.library()->isMessageStoreEmpty(MESSAGE_STORE_EVENT)) {
+        const tKIVNGMessageData record = session.library()->getRecievedMessage(MESSAGE_STORE_EVENT);
+        const auto [payload, length] = framePayload(record);
+        if (held++ == 0) {
+            ASSERT_TRUE(parseCanRecord(payload, length, can));
+        }
+    }
+    EXPECT_EQ(held, kStore);
+    const std::uint64_t firstHeld = std::uint64_t(can.data[0]) << 24 | can.data[1] << 16 | can.data[2] << 8 | can.data[3];
+    EXPECT_EQ(firstHeld, sent - kStore);
+}
+
+TEST_F(SessionEndToEnd, QuietReceiveThreadStopsAtOnce)
+{
+    ASSERT_TRUE(session.startReceiveThread());
+    std::this_thread::sleep_for(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    session.stopReceiveThread();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_FALSE(session.isReceiveThreadRunning());
 }
 
 } // namespace

@@ -19,6 +19,13 @@ TEST(LibraryFacade, AnswersWithoutAConnection)
     EXPECT_EQ(kiv->esDisconnectUSB(), 51);
     EXPECT_EQ(kiv->connectUSB("/dev/kiv-no-such-port"), 51);
     EXPECT_FALSE(kiv->isUSBActive());
+    char reason[64];
+    EXPECT_EQ(kiv->esGetLastOpenError(reason, sizeof reason), 0);
+    EXPECT_STREQ(reason, "cannot open /dev/kiv-no-such-port: No such file or directory");
+    EXPECT_EQ(kiv->esGetLastOpenError(reason, 12), 0);
+    EXPECT_STREQ(reason, "cannot open");
+    EXPECT_EQ(kiv->esGetLastOpenError(nullptr, 10), 56);
+    EXPECT_EQ(kiv->esGetLastOpenError(reason, 0), 56);
 
     const tCANData frame{0x123, 2, {1, 2}};
     EXPECT_EQ(kiv->sendCANMessage(0, &frame, 0), 51);
@@ -58,7 +65,7 @@ int useAfterDelete()
         && kiv->sendCANMessage(0, &frame, 0, 0, 0) == 51 && kiv->processingKIVMessage(bytes, nullptr) == 0
         && kiv->isMessageStoreEmpty(MESSAGE_STORE_RESPONSE) && zero && kiv->enqueueUDSMessage(frame) == 51
         && kiv->sendUDSRequestMessage(0, request) == 51 && kiv->tesSetUdsSequence(path, info) == 51
-        && !kiv->bIsUdsDownloadRunning();
+        && !kiv->bIsUdsDownloadRunning() && kiv->esGetLastOpenError(path, sizeof path) == 51 && path[0] == '\0';
     return ok ? 0 : 1;
 }
 

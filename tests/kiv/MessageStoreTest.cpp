@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
 using namespace KIVCommon;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -72,6 +75,60 @@ TEST(MessageStore, ConcurrentWriterAndReaderLoseNothingBelowCapacity)
         ++expected;
     }
     writer.join();
+}
+
+TEST(MessageStore, OverflowCountsEveryLostRecord)
+{
+    kiv::CMessageStore store;
+    for (std::uint32_t n = 0; n < 4192; ++n)
+        store.vAppend(numbered(n));
+    EXPECT_EQ(store.dropped(), 0u);
+    for (std::uint32_t n = 0; n < 5; ++n)
+        store.vAppend(numbered(n));
+    EXPECT_EQ(store.dropped(), 5u);
+    // Taking records makes room; the count of what was lost stays.
+    store.take();
+    store.vAppend(numbered(9));
+    EXPECT_EQ(store.dropped(), 5u);
+}
+
+TEST(MessageStore, WaitEndsWhenARecordIsStoredOnAWakeOrAtTheTimeOut)
+{
+    using Clock = std::chrono::steady_clock;
+    kiv::CMessageStore store;
+
+    auto start = Clock::now();
+    EXPECT_FALSE(store.bWait(30ms));
+    EXPECT_GE(Clock::now() - start, 30ms);
+
+    start = Clock::now();
+    std::thread writer([&] {
+        std::this_thread::sleep_for(20ms);
+        store.vAppend(numbered(1));
+    });
+    EXPECT_TRUE(store.bWait(10s));
+    EXPECT_LT(Clock::now() - start, 5s);
+    writer.join();
+    // A store that holds a record does not wait at all.
+    EXPECT_TRUE(store.bWait(10s));
+    store.take();
+
+    // A wake ends the wait in progress and leaves later ones alone.
+    std::atomic<bool> woken{false};
+    std::thread waker([&] {
+        while (!woken.load()) {
+            store.vWake();
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    start = Clock::now();
+    EXPECT_FALSE(store.bWait(10s));
+    EXPECT_LT(Clock::now() - start, 5s);
+    woken = true;
+    waker.join();
+    start = Clock::now();
+    EXPECT_FALSE(store.bWait(20ms));
+    EXPECT_GE(Clock::now() - start, 20ms);
 }
 
 } // namespace

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -42,6 +46,61 @@ TEST_F(UsbDevice, RefusesPortsThatCannotBeOpened)
         EXPECT_FALSE(device.bIsConnected());
         EXPECT_FALSE(device.bIsRunning());
     }
+}
+
+TEST_F(UsbDevice, SaysWhyAPortCannotBeOpened)
+{
+    struct Case {
+        const char* name;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {nullptr, "no port name was given"},
+        {"/dev/kiv-no-such-port", "cannot open /dev/kiv-no-such-port: No such file or directory"},
+        {"/dev/null", "cannot open /dev/null: it is not a serial port"},
+        {"/tmp", "cannot open /tmp: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(device.esConnect(c.name), 51);
+        EXPECT_EQ(device.lastOpenError().rfind(c.reason, 0), 0u) << device.lastOpenError();
+    }
+    kivsim::VirtualDevice sim;
+    ASSERT_EQ(device.esConnect(sim.path().c_str()), 0);
+    EXPECT_EQ(device.lastOpenError(), "");
+    EXPECT_EQ(device.esDisconnect(), 0);
+}
+
+// A port the user may not open (no udev rule yet) is reported as such. The
+// check runs in a child that has given up root, which may open anything.
+TEST_F(UsbDevice, NamesAPermissionProblem)
+{
+    kivsim::VirtualDevice sim;
+    const std::string port = sim.path();
+    ASSERT_EQ(chmod(port.c_str(), 0), 0);
+    int channel[2];
+    ASSERT_EQ(pipe(channel), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(channel[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(2);
+        const std::uint8_t result = device.esConnect(port.c_str());
+        const std::string reason = device.lastOpenError();
+        const ssize_t written = write(channel[1], reason.data(), reason.size());
+        _exit(result == 51 && written == static_cast<ssize_t>(reason.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string reason;
+    char buffer[256];
+    for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;)
+        reason.append(buffer, static_cast<std::size_t>(n));
+    close(channel[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(reason, "cannot open " + port + ": Permission denied");
 }
 
 TEST_F(UsbDevice, DisconnectAndStopWithoutAConnectionFail)

@@ -18,8 +18,10 @@ class ControllerDevice : public ControllerTest {};
 TEST_F(ControllerDevice, StatusTextsFollowTheConnection)
 {
     EXPECT_EQ(app().statusText(), "Device not Connected!");
-    EXPECT_FALSE(app().connectPort((dir / "no-such-port").string()));
-    EXPECT_EQ(prompt.texts(), std::vector<std::string>{text::kOpenPortFailed});
+    const std::string missing = (dir / "no-such-port").string();
+    EXPECT_FALSE(app().connectPort(missing));
+    EXPECT_EQ(prompt.texts(), std::vector<std::string>{std::string(text::kOpenPortFailed) + "\ncannot open " + missing +
+                                                       ": No such file or directory"});
     EXPECT_EQ(prompt.shown[0].kind, kivplus::ScriptedPrompt::Shown::Error);
     EXPECT_EQ(app().statusText(), "Device not connected!");
 

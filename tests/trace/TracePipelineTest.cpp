@@ -210,4 +210,26 @@ TEST(TracePipeline, StoppingLogsEveryConvertedRecord)
     EXPECT_EQ(lines, 32u) << "exit writes what was still queued";
 }
 
+TEST(TracePipeline, QuietDistributionWakesForTheNextRecordAndStopsAtOnce)
+{
+    using Clock = std::chrono::steady_clock;
+    PipelineFixture f;
+    f.pipeline.startTracing();
+    // Long enough for the distribution thread to find nothing and sleep.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    f.pipeline.postEvent(makeEvent(false, 0x100, {1}, 0, 1000));
+    ASSERT_TRUE(f.waitForLogged(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    f.pipeline.postEvent(makeEvent(false, 0x101, {2}, 1, 2000));
+    f.pipeline.postEvent(makeEvent(false, 0x102, {3}, 0, 3000));
+    ASSERT_TRUE(f.waitForLogged(3));
+    EXPECT_EQ(f.all.acceptedTotal.load(), 3);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const auto start = Clock::now();
+    f.pipeline.stopTracing();
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    EXPECT_FALSE(f.pipeline.isDistributing());
+}
+
 } // namespace

@@ -65,6 +65,11 @@ bool load(const std::string& path, CMsgSignal& database)
         std::fprintf(stderr, "kivtool db: %s: %s\n", path.c_str(), database.lastError().c_str());
         return false;
     }
+    for (const auto& warning : database.warnings())
+        std::fprintf(stderr, "kivtool db: %s: warning: %s\n", path.c_str(), warning.c_str());
+    if (database.warningCount() > database.warnings().size())
+        std::fprintf(stderr, "kivtool db: %s: %zu more warnings\n", path.c_str(),
+                     database.warningCount() - database.warnings().size());
     return true;
 }
 

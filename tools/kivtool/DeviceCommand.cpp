@@ -160,7 +160,7 @@ int runDevice(const kivtool::Args& arguments)
     ConsolePrompt prompt(yes ? UserPrompt::Answer::Yes : UserPrompt::Answer::No);
     kivplus::DeviceSession session(prompt);
     if (!session.connect(port)) {
-        std::fprintf(stderr, "kivtool device: cannot open %s\n", port.c_str());
+        std::fprintf(stderr, "kivtool device: %s\n", session.lastConnectError(port).c_str());
         return 1;
     }
     // What the window does after connecting in Configuration Mode.

@@ -160,7 +160,7 @@ int runRun(const kivtool::Args& arguments)
 
     kivplus::DeviceSession session(prompt);
     if (!session.connect(port)) {
-        std::fprintf(stderr, "kivtool run: cannot open %s\n", port.c_str());
+        std::fprintf(stderr, "kivtool run: %s\n", session.lastConnectError(port).c_str());
         return 1;
     }
     // What the window does after connecting in Interface Mode.

@@ -113,8 +113,10 @@ int runTrace(const kivtool::Args& arguments)
                      path.c_str());
     });
 
+    // Frames the library lost before this trace are not this trace's.
+    const Count libraryDroppedBefore = session.libraryDroppedFrames();
     if (!session.connect(port)) {
-        std::fprintf(stderr, "kivtool trace: cannot connect to %s\n", port.c_str());
+        std::fprintf(stderr, "kivtool trace: %s\n", session.lastConnectError(port).c_str());
         return 1;
     }
     kivplus::TimeSync().send(session);
@@ -156,20 +158,23 @@ int runTrace(const kivtool::Args& arguments)
     session.disconnect();
 
     const kivplus::DeviceSession::TraceHandOver handOver = session.traceHandOver();
+    const Count libraryDropped = session.libraryDroppedFrames() - libraryDroppedBefore;
     const Count logged = pipeline.recordsLogged();
     const Count notConverted = pipeline.framesDropped() - pipeline.framesUnposted();
-    const Count dropped = handOver.tooLong + handOver.noTrace + notConverted + leftQueued;
+    const Count dropped = libraryDropped + handOver.tooLong + handOver.noTrace + notConverted + leftQueued;
+    const Count received = libraryDropped + handOver.reported;
     const std::string& runFolder = pipeline.liveLog().runFolder();
-    std::printf("frames received: %llu\n", Count(handOver.reported));
+    std::printf("frames received: %llu\n", received);
     std::printf("records logged: %llu (automatic log files in %s)\n", logged,
                 runFolder.empty() ? "no folder, nothing was logged" : runFolder.c_str());
     std::printf("frames dropped: %llu\n", dropped);
+    std::printf("  library, event store full: %llu\n", libraryDropped);
     std::printf("  dispatch, record too long for a trace event: %llu\n", Count(handOver.tooLong));
     std::printf("  dispatch, no trace conversion thread: %llu\n", Count(handOver.noTrace));
     std::printf("  conversion, tracing off or DLC above 8: %llu\n", notConverted);
     std::printf("  distribution, left in the queue: %llu\n", leftQueued);
-    if (handOver.reported != logged + dropped)
-        std::printf("  unaccounted: %lld\n", static_cast<long long>(handOver.reported - logged - dropped));
+    if (received != logged + dropped)
+        std::printf("  unaccounted: %lld\n", static_cast<long long>(received - logged - dropped));
     return deviceLost ? 1 : 0;
 }
 

@@ -164,7 +164,7 @@ int runDownload(kivtool::Args args)
     kivplus::DeviceSession session(prompt);
     CKIV* kiv = session.library();
     if (!session.connect(port)) {
-        std::fprintf(stderr, "kivtool uds: cannot open %s\n", port.c_str());
+        std::fprintf(stderr, "kivtool uds: %s\n", session.lastConnectError(port).c_str());
         return 1;
     }
     session.drainStore(MESSAGE_STORE_EVENT);

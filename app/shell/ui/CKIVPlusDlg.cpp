@@ -12,11 +12,14 @@
 #include "shell/ui/CSettingDlg.h"
 #include "shell/ui/CUdsDownloadDlg.h"
 #include "shell/ui/DeviceOperation.h"
+#include "trace/TraceWindowState.h"
 #include "trace/ui/CTraceDlg.h"
+#include "trace/ui/CTraceGraphDlg.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 #include <QTimer>
 
@@ -38,9 +41,9 @@ struct WindowPlace {
 constexpr WindowPlace kPlaces[] = {
     {ShellWindow::Editor, "Editor", 900, 600},          {ShellWindow::Setting, "Setting", 640, 520},
     {ShellWindow::RunManager, "RunManager", 720, 480},  {ShellWindow::Panel, "Panel", 760, 520},
-    {ShellWindow::ScenarioGroup, "ScenarioGroup", 480, 420}, {ShellWindow::TraceAll, "TraceAll", 900, 560},
-    {ShellWindow::Trace1, "Trace1", 900, 560},          {ShellWindow::Trace2, "Trace2", 900, 560},
-    {ShellWindow::SendLog, "SendLog", 900, 560},        {ShellWindow::UdsDownload, "UdsDownload", 720, 640},
+    {ShellWindow::ScenarioGroup, "ScenarioGroup", 480, 420}, {ShellWindow::TraceAll, "TraceAll", 1280, 660},
+    {ShellWindow::Trace1, "Trace1", 1280, 660},          {ShellWindow::Trace2, "Trace2", 1280, 660},
+    {ShellWindow::SendLog, "SendLog", 1280, 660},        {ShellWindow::UdsDownload, "UdsDownload", 720, 640},
 };
 
 } // namespace
@@ -52,14 +55,15 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     , port_(new CCommAndModeDlg(app))
     , setting_(new CSettingDlg(app, this))
     , uds_(new CUdsDownloadDlg(app, this))
-    , sendLog_(new CTraceDlg(QStringLiteral("Send Log Data"), this))
+    , sendLog_(new CTraceDlg(kSendLogWindow, this))
+    , editor_(new CBasicKeyMapDlg(app, this))
 {
     setCentralWidget(port_);
-    auto* traceAll = new CTraceDlg(QStringLiteral("CAN All"), this);
-    auto* trace1 = new CTraceDlg(QStringLiteral("CAN 1"), this);
-    auto* trace2 = new CTraceDlg(QStringLiteral("CAN 2"), this);
+    auto* traceAll = new CTraceDlg(kCanAllWindow, this);
+    auto* trace1 = new CTraceDlg(kCan1Window, this);
+    auto* trace2 = new CTraceDlg(kCan2Window, this);
     windows_ = {
-        {ShellWindow::Editor, new CBasicKeyMapDlg(this)},
+        {ShellWindow::Editor, editor_},
         {ShellWindow::Setting, setting_},
         {ShellWindow::RunManager, new CRunManagerDlg(runContext_, this)},
         {ShellWindow::Panel, new CPanelDlg(runContext_, this)},
@@ -79,8 +83,38 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     for (CTraceDlg* trace : {traceAll, trace1, trace2})
         connect(trace, &CTraceDlg::activated, this, [this] { sendLogFocusedLast_ = false; });
     connect(sendLog_, &CTraceDlg::activated, this, [this] { sendLogFocusedLast_ = true; });
+
+    traceWindows_[kSendLogWindow] = sendLog_;
+    traceWindows_[kCanAllWindow] = traceAll;
+    traceWindows_[kCan1Window] = trace1;
+    traceWindows_[kCan2Window] = trace2;
+    traceContext_.databases = &app_.databases();
+    traceContext_.openGraph = [this](const tDbMessage& message, const tDbSignal& signal, const CTraceData& record,
+                                     const CTraceLog* log, int kind) { openGraph(message, signal, record, log, kind); };
+    for (CTraceDlg* trace : traceWindows_) {
+        trace->setContext(&traceContext_);
+        trace->setConfigurationModeQuery([this] { return app_.mode() == DeviceMode::Configuration; });
+        trace->setDroppedFramesQuery([this] { return app_.droppedTraceFrames(); });
+        connect(trace, &CTraceDlg::traceRunRequested, this, [this, trace](int parameter) { traceRun(parameter, trace); });
+        connect(trace, &CTraceDlg::clearRequested, this, [this] { app_.traceClear(); });
+        connect(trace, &CTraceDlg::sendRangeRequested, this, &CKIVPlusDlg::sendRangeToSendLog);
+    }
+    connect(sendLog_, &CTraceDlg::replayRequested, this, [this](int from, int to) {
+        app_.startReplay(sendLog_->traceView(), from, to);
+        updateMenus();
+    });
+    connect(sendLog_, &CTraceDlg::replayStopRequested, this, [this] { app_.replay().stop(); });
+    sendLog_->setRunButtons(true);
+    app_.replay().setStateCallback([this](int parameter) {
+        QMetaObject::invokeMethod(this, [this, parameter] { replayStateChanged(parameter); }, Qt::QueuedConnection);
+    });
+    TracePipeline& pipeline = app_.tracePipeline();
+    pipeline.setTraceWindow(TracePipeline::CanAll, traceAll);
+    pipeline.setTraceWindow(TracePipeline::Can1, trace1);
+    pipeline.setTraceWindow(TracePipeline::Can2, trace2);
     connect(setting_, &CSettingDlg::udsDownloadRequested, this, [this] { showWindow(ShellWindow::UdsDownload); });
     connect(port_, &CCommAndModeDlg::connectionAttempted, this, &CKIVPlusDlg::updateMenus);
+    connect(editor_, &CBasicKeyMapDlg::keysChanged, this, &CKIVPlusDlg::updateMenus);
 
     buildMenus();
     resize(560, 180);
@@ -93,7 +127,78 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
 CKIVPlusDlg::~CKIVPlusDlg()
 {
     monitor_.reset();
+    detachTraceWindows();
     app_.setView(nullptr);
+}
+
+void CKIVPlusDlg::detachTraceWindows()
+{
+    closeGraph();
+    app_.replay().stopAndJoin();
+    app_.replay().setStateCallback({});
+    TracePipeline& pipeline = app_.tracePipeline();
+    pipeline.setTraceWindow(TracePipeline::CanAll, nullptr);
+    pipeline.setTraceWindow(TracePipeline::Can1, nullptr);
+    pipeline.setTraceWindow(TracePipeline::Can2, nullptr);
+}
+
+void CKIVPlusDlg::traceRun(int parameter, CTraceDlg* from)
+{
+    const bool tracing = app_.traceRun(parameter);
+    for (int kind = kCanAllWindow; kind <= kCan2Window; ++kind) {
+        traceWindows_[kind]->setTimeControls(!tracing);
+        traceWindows_[kind]->setRunButtons(!tracing);
+    }
+    if (parameter == 0 && from && from->kind() != kSendLogWindow && app_.replay().isRunning()) {
+        from->button(QStringLiteral("Send All"))->setEnabled(false);
+        from->button(QStringLiteral("Send Selected"))->setEnabled(false);
+    }
+}
+
+void CKIVPlusDlg::sendRangeToSendLog(int from, int to, int kind)
+{
+    if (kind < kCanAllWindow || kind > kCan2Window)
+        return;
+    CTraceDlg* source = traceWindows_[kind];
+    if (!app_.copyToSendLog(source->traceView(), from, to, sendLog_->traceView()))
+        return;
+    sendLog_->clearAllLists();
+    sendLog_->refreshPage();
+    showWindow(ShellWindow::SendLog);
+    traceRun(1, nullptr);
+    sendLog_->setRunButtons(true);
+    sendLog_->sendAll();
+}
+
+void CKIVPlusDlg::replayStateChanged(int parameter)
+{
+    sendLog_->setTimeControls(parameter != 0);
+    sendLog_->setRunButtons(parameter != 0);
+    updateMenus();
+}
+
+void CKIVPlusDlg::openGraph(const tDbMessage& message, const tDbSignal& signal, const CTraceData& record,
+                            const CTraceLog* log, int kind)
+{
+    closeGraph();
+    TracePipeline& pipeline = app_.tracePipeline();
+    pipeline.setGraphSetUp(true);
+    graph_ = new CTraceGraphDlg(message, signal, record, log, kind, pipeline.capacity(), this);
+    graph_->attachPipeline(&pipeline);
+    pipeline.setGraphSetUp(false);
+    connect(graph_, &QDialog::finished, this, [this] { closeGraph(); });
+    graph_->show();
+}
+
+void CKIVPlusDlg::closeGraph()
+{
+    if (!graph_)
+        return;
+    CTraceGraphDlg* graph = graph_;
+    graph_ = nullptr;
+    graph->hide();
+    graph->deleteLater();
+    graph->attachPipeline(nullptr);
 }
 
 QAction* CKIVPlusDlg::addItem(QMenu* menu, const QString& path, std::function<void()> command)
@@ -219,6 +324,12 @@ void CKIVPlusDlg::connectionChanged()
 void CKIVPlusDlg::modeChanged()
 {
     port_->showMode();
+    if (app_.mode() == DeviceMode::Interface) {
+        sendLog_->setRunButtons(app_.tracePipeline().sendLog().count() > 0);
+    } else {
+        sendLog_->setTimeControls(false);
+        sendLog_->setRunButtons(false);
+    }
     updateMenus();
 }
 
@@ -228,7 +339,15 @@ void CKIVPlusDlg::listsChanged()
         QMetaObject::invokeMethod(this, [this] { listsChanged(); }, Qt::QueuedConnection);
         return;
     }
+    editor_->refresh();
     updateMenus();
+}
+
+void CKIVPlusDlg::databaseLoaded(int channel)
+{
+    editor_->setChannel(channel);
+    editor_->setDatabase(app_.databases().channel(channel).path, app_.databases().database(channel));
+    editor_->enableAddProgressive(true);
 }
 
 SendLogWindow* CKIVPlusDlg::sendLogWindow()
@@ -304,6 +423,7 @@ void CKIVPlusDlg::closeEvent(QCloseEvent* event)
         return;
     }
     monitor_.reset();
+    detachTraceWindows();
     for (const auto& entry : windows_)
         entry.second->close();
     event->accept();

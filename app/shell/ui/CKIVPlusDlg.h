@@ -2,6 +2,7 @@
 
 #include "run/RunWindowContext.h"
 #include "shell/ShellView.h"
+#include "trace/ui/TraceWindowContext.h"
 
 #include <QMainWindow>
 
@@ -14,10 +15,12 @@ class QMenu;
 
 namespace kivplus {
 
+class CBasicKeyMapDlg;
 class CKIVPlusApp;
 class CCommAndModeDlg;
 class CSettingDlg;
 class CTraceDlg;
+class CTraceGraphDlg;
 class CUdsDownloadDlg;
 class DeviceMonitor;
 struct DeviceEvent;
@@ -38,8 +41,10 @@ public:
     void connectionChanged() override;
     void modeChanged() override;
     void listsChanged() override;
+    void databaseLoaded(int channel) override;
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
+    void closeGraph() override;
 
     // Enables and checks the menu items by the controller's rules.
     void updateMenus();
@@ -50,7 +55,10 @@ public:
     CCommAndModeDlg* portWindow() const { return port_; }
     CSettingDlg* settingWindow() const { return setting_; }
     CUdsDownloadDlg* udsWindow() const { return uds_; }
+    CBasicKeyMapDlg* editorWindow() const { return editor_; }
     QAction* action(const QString& path) const;
+    CTraceDlg* traceWindow(int kind) const { return traceWindows_[kind]; }
+    CTraceGraphDlg* graphWindow() const { return graph_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -64,6 +72,14 @@ private:
 
     void getKeyMap();
     void setKeyMap();
+
+    // The trace windows' requests.
+    void traceRun(int parameter, CTraceDlg* from);
+    void sendRangeToSendLog(int from, int to, int kind);
+    void replayStateChanged(int parameter);
+    void openGraph(const tDbMessage& message, const tDbSignal& signal, const CTraceData& record, const CTraceLog* log,
+                   int kind);
+    void detachTraceWindows();
     void about();
 
     CKIVPlusApp& app_;
@@ -72,6 +88,10 @@ private:
     CSettingDlg* setting_;
     CUdsDownloadDlg* uds_;
     CTraceDlg* sendLog_;
+    CBasicKeyMapDlg* editor_;
+    CTraceDlg* traceWindows_[4] = {};
+    TraceWindowContext traceContext_;
+    CTraceGraphDlg* graph_ = nullptr;   // the one signal graph, while open
     std::map<ShellWindow, QWidget*> windows_;
     std::map<QString, QAction*> actions_;
     QMenu* viewMenu_ = nullptr;

@@ -113,6 +113,12 @@ public:
     std::uint8_t connectUSB(const char* portName);
     std::uint8_t esDisconnectUSB();
     bool isUSBActive();
+    // Why the last connectUSB could not open the port, with the port's path
+    // and the system's reason ("cannot open /dev/ttyACM0: Permission
+    // denied"); "" after a successful open. Copies the text into text (cut to
+    // size bytes, always terminated): 0, 56 without a buffer, 51 when the
+    // library core is missing.
+    std::uint8_t esGetLastOpenError(char* text, int size);
 
     std::uint8_t sendKIVMessage(const unsigned char* bytes, int length);
     int processingKIVMessage(const unsigned char* bytes, unsigned char** out);
@@ -122,6 +128,16 @@ public:
 
     bool isMessageStoreEmpty(KIVCommon::MESSAGE_STORE_TYPE store);
     KIVCommon::tKIVNGMessageData getRecievedMessage(KIVCommon::MESSAGE_STORE_TYPE store);
+    // Sleeps until the store holds a record, at most timeoutMs milliseconds;
+    // ends early when the port closes or vWakeMessageStoreWait is called.
+    // True when the store holds a record. Without core: false at once.
+    bool bWaitMessageStore(KIVCommon::MESSAGE_STORE_TYPE store, int timeoutMs);
+    // Ends every bWaitMessageStore on that store in progress (for a consumer
+    // that stops its waiting thread); later waits are not affected.
+    void vWakeMessageStoreWait(KIVCommon::MESSAGE_STORE_TYPE store);
+    // Records the store lost because it was full when the next one came, since
+    // the library was loaded. Without core: 0.
+    std::uint64_t getDroppedMessageCount(KIVCommon::MESSAGE_STORE_TYPE store);
 
     std::uint8_t enqueueUDSMessage(KIVCommon::tCANData frame);
     std::uint8_t sendUDSRequestMessage(int channel, KIVCommon::tSPRequest request);

@@ -1,0 +1,34 @@
+#include "trace/TraceMessageLookup.h"
+
+#include "database/DatabaseChannels.h"
+#include "trace/CTraceData.h"
+
+#include <cctype>
+
+namespace kivplus {
+
+const tDbMessage* messageOfRecord(const DatabaseChannels& databases, const CTraceData& record)
+{
+    const std::string_view channel = record.channelText();
+    if (channel.empty() || (channel[0] != '1' && channel[0] != '2'))
+        return nullptr;
+    const CMsgSignal* database = databases.database(channel[0] - '1');
+    if (!database)
+        return nullptr;
+    std::string_view id = record.messageIdText();
+    if (id.size() >= 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
+        id.remove_prefix(2);
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (char c : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || ++digits > 8)
+            return nullptr;
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+        value = value << 4 | std::uint32_t(v);
+    }
+    if (digits == 0)
+        return nullptr;
+    return database->findMessageById(value, record.extendedText() == "Y" ? 1 : 0);
+}
+
+} // namespace kivplus

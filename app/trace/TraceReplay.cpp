@@ -1,0 +1,258 @@
+#include "trace/TraceReplay.h"
+
+#include "trace/CTraceView.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace kivplus {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Reads the clock on the last processor the thread may run on, as the key
+// runners do, so that every replay measures from the same counter.
+Clock::time_point readStartOnLastProcessor()
+{
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    const bool haveSaved = pthread_getaffinity_np(pthread_self(), sizeof saved, &saved) == 0;
+    int last = -1;
+    for (int cpu = CPU_SETSIZE - 1; haveSaved && cpu >= 0 && last < 0; --cpu)
+        if (CPU_ISSET(cpu, &saved))
+            last = cpu;
+    bool pinned = false;
+    if (last >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(last, &one);
+        pinned = pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+    }
+    const Clock::time_point start = Clock::now();
+    if (pinned)
+        pthread_setaffinity_np(pthread_self(), sizeof saved, &saved);
+    return start;
+}
+
+} // namespace
+
+std::optional<ReplayFrame> buildReplayFrame(const CTraceData& record)
+{
+    std::string_view id = record.messageIdText();
+    if (id.size() >= 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
+        id.remove_prefix(2);
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (char c : id) {
+        const int v = hexValue(c);
+        if (v < 0)
+            continue;
+        value = (value << 4) | std::uint32_t(v);
+        ++digits;
+    }
+    const std::string_view channel = record.channelText();
+    int channelNumber = 0;
+    for (char c : channel) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        channelNumber = channelNumber * 10 + (c - '0');
+    }
+    if (digits == 0 || channelNumber < 1 || channelNumber > 2)
+        return std::nullopt;
+
+    ReplayFrame frame;
+    frame.channelIndex = channelNumber - 1;
+    frame.id = value & 0x1FFFFFFFu;
+    if (record.extendedText() != "N")
+        frame.id |= 0x80000000u;
+    std::uint32_t dlc = 0;
+    for (char c : record.dlcTextView()) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            break;
+        dlc = std::min<std::uint32_t>(dlc * 10 + std::uint32_t(c - '0'), 8);
+    }
+    frame.dlc = dlc;
+    std::string hex;
+    for (char c : record.dataTextView())
+        if (hexValue(c) >= 0)
+            hex += c;
+    if (hex.size() % 2)
+        hex.insert(hex.begin(), '0');
+    for (std::size_t i = 0; i < dlc && 2 * i + 1 < hex.size(); ++i)
+        frame.data[i] = std::uint8_t(hexValue(hex[2 * i]) << 4 | hexValue(hex[2 * i + 1]));
+    return frame;
+}
+
+std::vector<std::int64_t> replayTimes(const CTraceView& view, int from, int to)
+{
+    std::vector<std::int64_t> times;
+    for (int i = from; i <= to; ++i) {
+        const CTraceData* record = view.recordOf(i);
+        times.push_back(record ? microsecondsOfTimeText(record->timeStampText()) : 0);
+    }
+    return times;
+}
+
+TraceReplay::TraceReplay(ReplayLink& link) : link_(link) {}
+
+TraceReplay::~TraceReplay()
+{
+    stopAndJoin();
+}
+
+bool TraceReplay::start(CTraceView& view, int from, int to)
+{
+    std::lock_guard guard(lock_);
+    if (running_.load() || !view.log() || !view.hasItems())
+        return false;
+    from = std::max(from, 0);
+    to = std::min(to, view.itemCount() - 1);
+    if (from > to)
+        return false;
+    if (worker_.joinable())
+        worker_.join();
+    view.replayFrom = from;
+    view.replayTo = to;
+    view.replaying.store(1);
+    view_ = &view;
+    figures_ = {};
+    sendTimes_.clear();
+    running_.store(true);
+    worker_ = std::thread([this, &view, from, to] { run(&view, from, to); });
+    return true;
+}
+
+void TraceReplay::stop()
+{
+    std::lock_guard guard(lock_);
+    if (view_)
+        view_->replaying.store(0);
+}
+
+void TraceReplay::join()
+{
+    std::thread worker;
+    {
+        std::lock_guard guard(lock_);
+        worker = std::move(worker_);
+    }
+    if (worker.joinable())
+        worker.join();
+}
+
+void TraceReplay::stopAndJoin()
+{
+    stop();
+    join();
+}
+
+void TraceReplay::release()
+{
+    std::lock_guard guard(lock_);
+    if (view_ && view_->awaitingReport.exchange(0) == 1)
+        ++figures_.confirmed;
+}
+
+TraceReplay::Figures TraceReplay::figures() const
+{
+    std::lock_guard guard(lock_);
+    return figures_;
+}
+
+std::vector<std::int64_t> TraceReplay::sendTimes() const
+{
+    std::lock_guard guard(lock_);
+    return sendTimes_;
+}
+
+bool TraceReplay::abandoned() const
+{
+    return (closing_ && closing_->load()) || (view_ && view_->replaying.load() != 1);
+}
+
+bool TraceReplay::waitUntil(Clock::time_point deadline) const
+{
+    for (;;) {
+        if (abandoned())
+            return false;
+        const auto left = deadline - Clock::now();
+        if (left <= std::chrono::microseconds(0))
+            return true;
+        if (left > std::chrono::microseconds(1000)) {
+            const timespec pause{0, 1000000};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+        }
+    }
+}
+
+void TraceReplay::run(CTraceView* view, int from, int to)
+{
+    if (stateChanged_)
+        stateChanged_(0);
+    const std::vector<std::int64_t> times = replayTimes(*view, from, to);
+    const Clock::time_point start = readStartOnLastProcessor();
+    for (int i = from; i <= to && view->replaying.load() == 1; ++i) {
+        if (!link_.isConnected()) {
+            std::lock_guard guard(lock_);
+            figures_.deviceLost = true;
+            break;
+        }
+        const CTraceData* record = view->recordOf(i);
+        const std::optional<ReplayFrame> frame = record ? buildReplayFrame(*record) : std::nullopt;
+        if (!frame) {
+            std::lock_guard guard(lock_);
+            ++figures_.skipped;
+            continue;
+        }
+        const std::int64_t delay = times[std::size_t(i - from)] - times.front();
+        if (delay > 0 && !waitUntil(start + std::chrono::microseconds(delay)))
+            break;
+        view->awaitingReport.store(1);
+        const bool sent = link_.send(*frame);
+        {
+            std::lock_guard guard(lock_);
+            if (sent) {
+                ++figures_.sent;
+                sendTimes_.push_back(
+                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+            }
+        }
+        if (!sent) {
+            view->awaitingReport.store(0);
+            if (!link_.isConnected()) {
+                std::lock_guard guard(lock_);
+                figures_.deviceLost = true;
+                break;
+            }
+            continue;
+        }
+        sched_yield();
+        const auto reportDeadline = Clock::now() + reportTimeout_;
+        while (view->awaitingReport.load() == 1 && view->replaying.load() == 1 && Clock::now() < reportDeadline &&
+               !(closing_ && closing_->load())) {
+            const timespec pause{0, 1000000};
+            clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
+        }
+        view->awaitingReport.store(0);
+    }
+    view->replaying.store(0);
+    running_.store(false);
+    if (stateChanged_)
+        stateChanged_(1);
+}
+
+} // namespace kivplus

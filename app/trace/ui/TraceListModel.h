@@ -1,0 +1,37 @@
+#pragma once
+
+#include "trace/TraceWindowState.h"
+
+#include <QAbstractTableModel>
+
+namespace kivplus {
+
+// The page of a trace window as a table: at most 30 rows mapped onto the view
+// by the window state, coloured by its rules. Never one row per record.
+class TraceListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TraceListModel(TraceWindowState& state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // The page changed (new entries, scrolling, mode, rebuild).
+    void refresh();
+    // Selection or highlights changed: only the colours.
+    void recolour();
+
+    static int columnWidth(int column);
+    // The counts the shown page was mapped with.
+    TraceWindowState::PageCounts counts() const { return counts_; }
+
+private:
+    TraceWindowState& state_;
+    TraceWindowState::PageCounts counts_;   // taken at each refresh
+    int rows_ = 0;
+    int columns_ = 8;
+};
+
+} // namespace kivplus

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+namespace kivplus {
+
+struct CTraceData;
+class CTraceLog;
+class DatabaseChannels;
+struct tDbMessage;
+struct tDbSignal;
+
+// What the trace windows and the windows they open need from the main window:
+// the channel databases and the signal graph, of which only one exists.
+struct TraceWindowContext {
+    const DatabaseChannels* databases = nullptr;
+    // Opens (or replaces) the signal graph of a signal, over the log a
+    // message information window was opened on.
+    std::function<void(const tDbMessage&, const tDbSignal&, const CTraceData&, const CTraceLog*, int kind)> openGraph;
+};
+
+} // namespace kivplus

@@ -1,0 +1,194 @@
+// The window program under trace load: the virtual device floods both
+// channels at 20 000 frames/s into the application's pipeline with the three
+// live trace windows shown and the signal graph open on one signal. A 1 ms
+// timer on the user-interface thread measures its own lateness (the event
+// loop's delay): p99 and max, raw and outside the machine's whole-process
+// pauses, with the CPU of the whole process. Then the live log is filled to
+// 1 500 000 records and the peak memory is read.
+//
+//   trace_windows_latency [SECONDS] [RATE]
+#include "PauseWatcher.h"
+#include "TraceBenchSupport.h"
+
+#include "database/CMsgSignal.h"
+#include "platform/IniSettings.h"
+#include "platform/UserPrompt.h"
+#include "shell/CKIVPlusApp.h"
+#include "shell/ui/CKIVPlusDlg.h"
+#include "trace/ui/CTraceDlg.h"
+#include "trace/ui/CTraceGraphDlg.h"
+
+#include "Simulator.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace kivplus;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
+}
+
+long statusKilobytes(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(key));
+    return -1;
+}
+
+// Runs the event loop for `seconds`, timing a 1 ms timer's lateness.
+void measureLateness(double seconds, const benchsupport::PauseWatcher& watcher, std::vector<double>& raw,
+                     std::vector<double>& outside)
+{
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(1);
+    Clock::time_point last = Clock::now();
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        const double late = std::chrono::duration<double, std::milli>(now - last).count() - 1.0;
+        raw.push_back(std::max(0.0, late));
+        if (!watcher.overlaps(last, now))
+            outside.push_back(std::max(0.0, late));
+        last = now;
+    });
+    timer.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < qint64(seconds * 1000))
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    timer.stop();
+}
+
+void report(const char* title, const std::vector<double>& values)
+{
+    if (values.empty())
+        return;
+    std::printf("%-34s samples %6zu  delay ms: median %6.3f  p99 %7.3f  max %8.3f\n", title, values.size(),
+                percentile(values, 0.5), percentile(values, 0.99),
+                *std::max_element(values.begin(), values.end()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
+    const double rate = argc > 2 ? std::max(100.0, std::atof(argv[2])) : 20000.0;
+
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("trace_windows_latency." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    {
+        IniSettings ini((folder / "KivPlus.ini").string());
+        ScriptedPrompt prompt;
+        kivsim::Simulator sim;
+        CKIVPlusApp app(prompt, ini, CKIV::getInstance(), false);
+        app.setLogFolder((folder / "logs").string());
+        app.setLogSizeChoice(3);   // 1 500 000 records
+        CKIVPlusDlg window(app);
+        window.show();
+        app.switchMode(DeviceMode::Interface);
+        if (!app.connectPort(sim.path())) {
+            std::fprintf(stderr, "cannot connect to the virtual device\n");
+            return 1;
+        }
+        for (ShellWindow shown : {ShellWindow::TraceAll, ShellWindow::Trace1, ShellWindow::Trace2})
+            window.showWindow(shown);
+
+        // The graph on the low byte of the running number of CAN 1's frames.
+        tDbMessage message;
+        message.name = "Traffic";
+        message.id = 0x100;
+        message.dlc = 8;
+        tDbSignal signal;
+        signal.name = "Counter";
+        signal.startByte = 3;
+        signal.length = 8;
+        signal.byteOrder = 1;
+        message.signalList.push_back(signal);
+        CTraceData record = tracebench::benchRecord(0, 1);
+        record.setChannel("1");
+        record.setMessageId("0x100");
+        TracePipeline& pipeline = app.tracePipeline();
+        pipeline.setGraphSetUp(true);
+        auto* graph = new CTraceGraphDlg(message, signal, record, &pipeline.liveLog(), kCanAllWindow, pipeline.capacity(),
+                                         &window);
+        graph->attachPipeline(&pipeline);
+        pipeline.setGraphSetUp(false);
+        graph->show();
+
+        sim.traffic().start({rate, 8, 3});
+        QElapsedTimer warm;
+        warm.start();
+        while (warm.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+
+        double load[3] = {};
+        getloadavg(load, 3);
+        std::printf("%.0f frames/s for %.0f s, three live trace windows and a graph (load average %.2f %.2f %.2f, %ld "
+                    "processors)\n",
+                    rate, seconds, load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+        std::fflush(stdout);
+        benchsupport::PauseWatcher watcher;
+        const std::uint64_t loggedBefore = pipeline.recordsLogged();
+        const double cpuBefore = tracebench::cpuSeconds();
+        const Clock::time_point start = Clock::now();
+        std::vector<double> raw, outside;
+        measureLateness(seconds, watcher, raw, outside);
+        const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+        const double cpu = tracebench::cpuSeconds() - cpuBefore;
+        const std::uint64_t logged = pipeline.recordsLogged() - loggedBefore;
+            sim.traffic().stop();
+
+        report("event loop delay, raw", raw);
+        report("event loop delay, outside pauses", outside);
+        std::printf("machine pauses above 10 ms: %zu\n", watcher.pauses().size());
+        std::printf("records traced %llu (%.0f/s), graph samples %d, CPU of the process %.0f %% of one processor\n",
+                    (unsigned long long)logged, double(logged) / wall, graph->traceView().itemCount(),
+                    100.0 * cpu / wall);
+        std::fflush(stdout);
+
+        // Fill the live log to its capacity through the distribution, as tracing would.
+        app.disconnectButton();
+        const int capacity = pipeline.capacity();
+        for (int i = pipeline.liveLog().count(); i < capacity; ++i) {
+            pipeline.queue().push(std::make_unique<CTraceData>(tracebench::benchRecord(i, 400)));
+            if (i % 20000 == 0)
+                pipeline.distributeOnce();
+        }
+        pipeline.distributeOnce();
+        QCoreApplication::processEvents();
+        std::printf("live log %d records, views %d / %d / %d entries: resident %ld MB, peak %ld MB\n",
+                    pipeline.liveLog().count(), window.traceWindow(kCanAllWindow)->traceView().itemCount(),
+                    window.traceWindow(kCan1Window)->traceView().itemCount(),
+                    window.traceWindow(kCan2Window)->traceView().itemCount(), statusKilobytes("VmRSS:") / 1024,
+                    statusKilobytes("VmHWM:") / 1024);
+        window.close();
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,446 @@
+// The basic key map editor with its dialogs, driven with mouse and keyboard.
+#include "UiFixture.h"
+
+#include "database/ui/CSignalDetailsDlg.h"
+#include "editors/CBasicKeyMapDlg.h"
+#include "editors/CEditBasicKeyMapDlg.h"
+#include "editors/CInputBasicKeyMapDlg.h"
+#include "editors/CInputIgnitionDlg.h"
+#include "editors/CInputProgressiveDlg.h"
+#include "editors/FrameBlock.h"
+#include "editors/MessagePicker.h"
+#include "editors/SearchHintEdit.h"
+#include "keymap/KeyEditTexts.h"
+#include "shell/ShellTexts.h"
+#include "shell/ui/CCommAndModeDlg.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+using namespace uitest;
+using namespace kivplus;
+
+namespace {
+
+class EditorWindow : public WindowTest {
+protected:
+    CBasicKeyMapDlg& editor() { return *window().editorWindow(); }
+
+    void loadDemoDatabase()
+    {
+        ASSERT_TRUE(app().openDatabaseFile(0, KIV_SOURCE_DIR "/examples/demo.dbc"));
+        window().showWindow(ShellWindow::Editor);
+        editor().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+    }
+
+    // A radio button or check box reacts to a click on its indicator.
+    static void clickBox(QAbstractButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+    }
+
+    // Runs act on the modal dialog that the next command opens.
+    template <typename Dialog>
+    void onDialog(std::function<void(Dialog&)> act)
+    {
+        QTimer::singleShot(0, [act] {
+            auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            act(*dialog);
+        });
+    }
+
+    void chooseMessage(const QString& name)
+    {
+        const auto found = editor().messageList()->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        const QRect place = editor().messageList()->visualItemRect(found.front());
+        QTest::mouseClick(editor().messageList()->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_EQ(editor().detailField(0)->text(), name);
+    }
+
+    void click(const QString& button) { QTest::mouseClick(editor().button(button), Qt::LeftButton); }
+
+    QTreeWidgetItem* treeItem(const QStringList& path)
+    {
+        QTreeWidgetItem* item = nullptr;
+        for (const QString& label : path) {
+            QTreeWidgetItem* next = nullptr;
+            const int count = item ? item->childCount() : editor().keyTree()->topLevelItemCount();
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem* child = item ? item->child(i) : editor().keyTree()->topLevelItem(i);
+                if (child->text(0) == label)
+                    next = child;
+            }
+            if (!next)
+                return nullptr;
+            item = next;
+        }
+        return item;
+    }
+
+    void select(QTreeWidgetItem* item)
+    {
+        ASSERT_NE(item, nullptr);
+        editor().keyTree()->scrollToItem(item);
+        const QRect place = editor().keyTree()->visualItemRect(item);
+        QTest::mouseClick(editor().keyTree()->viewport(), Qt::LeftButton, {}, place.center());
+        ASSERT_EQ(editor().keyTree()->currentItem(), item);
+    }
+
+    // Saves a picture of the widget when KIV_SCREENSHOT_DIR names a folder.
+    static void screenshot(QWidget& widget, const QString& name)
+    {
+        const QPixmap picture = widget.grab();
+        EXPECT_FALSE(picture.isNull());
+        const QString folder = qEnvironmentVariable("KIV_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            picture.save(folder + "/" + name + ".png");
+    }
+
+    // Adds a key through "Add Basic Key" with the given choice.
+    void addBasicKey(BasicKeyChoice choice, const QString& keyNumber = {})
+    {
+        onDialog<CInputBasicKeyMapDlg>([choice, keyNumber](CInputBasicKeyMapDlg& dialog) {
+            clickBox(dialog.choiceButton(choice));
+            if (!keyNumber.isEmpty())
+                dialog.keyNumberBox()->setCurrentText(keyNumber);
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        click("Add Basic Key");
+    }
+};
+
+TEST_F(EditorWindow, BrowserShowsAndSearchesTheDatabase)
+{
+    loadDemoDatabase();
+    EXPECT_EQ(editor().databaseNameField()->text(), "demo.dbc");
+    EXPECT_TRUE(editor().searchBox()->hintShown());
+    EXPECT_EQ(editor().searchBox()->text(), QString::fromUtf8(edittext::kSearchHint));
+    const int all = editor().messageList()->count();
+    EXPECT_GE(all, 7);
+    EXPECT_EQ(editor().detailField(0)->text(), "IGN_Status"); // the first message is shown
+    EXPECT_EQ(editor().detailField(1)->text(), "0x100");
+    EXPECT_EQ(editor().signalList()->rowCount(), 2);
+
+    QTest::mouseClick(editor().searchBox(), Qt::LeftButton);
+    EXPECT_FALSE(editor().searchBox()->hintShown());
+    EXPECT_TRUE(editor().searchBox()->text().isEmpty());
+    QTest::keyClicks(editor().searchBox(), "dim");
+    ASSERT_EQ(editor().messageList()->count(), 1);
+    EXPECT_EQ(editor().detailField(0)->text(), "Dimming_Status");
+    EXPECT_EQ(editor().signalList()->item(0, kColOrder)->text(), "Motorola");
+
+    editor().scopeBox()->setCurrentText("Signal");
+    EXPECT_EQ(editor().messageList()->count(), 1); // DisplayDimming, InteriorDimming
+    editor().searchBox()->setText("volume");
+    ASSERT_EQ(editor().messageList()->count(), 1);
+    EXPECT_EQ(editor().messageList()->item(0)->text(), "Audio_Keys");
+
+    editor().searchBox()->setText("nothing like this");
+    EXPECT_EQ(editor().messageList()->count(), 0);
+    EXPECT_TRUE(editor().detailField(0)->text().isEmpty());
+    EXPECT_EQ(editor().signalList()->rowCount(), 0);
+    EXPECT_FALSE(editor().button("Edit Signal")->isEnabled());
+    EXPECT_FALSE(editor().button("Add Progressive Key")->isEnabled());
+
+    editor().searchBox()->clear();
+    EXPECT_EQ(editor().messageList()->count(), all);
+
+    // CAN 2 has no database: the browser empties.
+    clickBox(editor().channelButton(1));
+    EXPECT_EQ(editor().messageList()->count(), 0);
+    EXPECT_FALSE(editor().searchBox()->isEnabled());
+    clickBox(editor().channelButton(0));
+    EXPECT_EQ(editor().messageList()->count(), all);
+    screenshot(editor(), "editor_browser");
+
+    // Enter and Escape neither close the window nor press a button.
+    QTest::keyClick(&editor(), Qt::Key_Escape);
+    QTest::keyClick(&editor(), Qt::Key_Return);
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_EQ(app().keyMap().count(), 0);
+
+    // File > New releases the databases: the browser empties.
+    window().action("File/New")->trigger();
+    EXPECT_EQ(editor().messageList()->count(), 0);
+    EXPECT_TRUE(editor().databaseNameField()->text().isEmpty());
+    EXPECT_TRUE(editor().detailField(0)->text().isEmpty());
+}
+
+TEST_F(EditorWindow, KeysAddedFromMessagesEditedMovedAndDeleted)
+{
+    loadDemoDatabase();
+    chooseMessage("Gear_Status");
+    onDialog<CInputBasicKeyMapDlg>([this](CInputBasicKeyMapDlg& dialog) {
+        FrameBlock* block = dialog.frameBlock();
+        EXPECT_EQ(dialog.windowTitle(), "Input Key Map");
+        EXPECT_EQ(block->messageIdEdit()->text(), "110");
+        EXPECT_EQ(block->lengthEdit()->text(), "1");
+        EXPECT_TRUE(block->byteEdit(0)->isEnabled());
+        EXPECT_FALSE(block->byteEdit(1)->isEnabled());
+        EXPECT_TRUE(block->ch1Box()->isChecked());
+        EXPECT_TRUE(dialog.choiceButton(BasicKeyChoice::NewSingle)->isChecked());
+        EXPECT_FALSE(dialog.choiceButton(BasicKeyChoice::AddFrame)->isEnabled());
+        screenshot(dialog, "input_key_map");
+        // The identifier field drops what is no hexadecimal digit.
+        block->messageIdEdit()->clear();
+        QTest::keyClicks(block->messageIdEdit(), "G1z1");
+        EXPECT_EQ(block->messageIdEdit()->text(), "11");
+        clickBox(block->binButton());
+        EXPECT_EQ(block->byteEdit(0)->text(), "00000000");
+        block->byteEdit(0)->clear();
+        QTest::keyClicks(block->byteEdit(0), "1111");
+        clickBox(block->hexButton());
+        EXPECT_EQ(block->byteEdit(0)->text(), "0F");
+        // No channel: refused with its message, the dialog stays.
+        clickBox(block->ch1Box());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        ASSERT_FALSE(prompt.shown.empty());
+        EXPECT_EQ(prompt.shown.back().text, edittext::kSelectChannel);
+        clickBox(block->ch1Box());
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    click("Add Basic Key");
+    const tKeyEntry* single = app().keyMap().findKey("10");
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->type, KEY_TYPE_SINGLE);
+    EXPECT_EQ(single->frames[0].messageId, "0x11");
+    EXPECT_EQ(single->frames[0].messageData, "0F");
+    EXPECT_TRUE(app().keyMap().modified());
+    EXPECT_TRUE(window().action("File/Save KeyMap")->isEnabled());
+    ASSERT_NE(treeItem({"KeyMap", "10 Gear_Status"}), nullptr);
+
+    // A Scenario key of three frames from three messages.
+    chooseMessage("IGN_Status");
+    addBasicKey(BasicKeyChoice::NewScenario);
+    chooseMessage("Door_Status");
+    addBasicKey(BasicKeyChoice::AddFrame, "11");
+    chooseMessage("Audio_Keys");
+    addBasicKey(BasicKeyChoice::AddFrame, "11");
+    ASSERT_EQ(app().keyMap().getFrameCount("11"), 3);
+    EXPECT_NE(treeItem({"KeyMap", "11 Scenario Key", "2 Audio_Keys"}), nullptr);
+
+    // "Down" on frame 0: the tree follows without a rebuild and the item stays selected.
+    editor().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+    QTreeWidgetItem* first = treeItem({"KeyMap", "11 Scenario Key", "0 IGN_Status"});
+    select(first);
+    EXPECT_TRUE(editor().button("Down")->isVisible());
+    EXPECT_EQ(editor().infoField("messageName")->text(), "IGN_Status");
+    QTest::mouseClick(editor().button("Down"), Qt::LeftButton);
+    EXPECT_EQ(editor().keyTree()->currentItem(), first);
+    EXPECT_EQ(first->text(0), "1 IGN_Status");
+    EXPECT_NE(treeItem({"KeyMap", "11 Scenario Key", "0 Door_Status"}), nullptr);
+    EXPECT_EQ(app().keyMap().findFrame("11", 0)->messageName, "Door_Status");
+    QTest::mouseClick(editor().button("Up"), Qt::LeftButton);
+    QTest::mouseClick(editor().button("Up"), Qt::LeftButton); // the first frame stays first
+    EXPECT_EQ(app().keyMap().findFrame("11", 0)->messageName, "IGN_Status");
+    EXPECT_TRUE(editor().keyTree()->hasFocus());
+
+    // Edit the Single key: a changed data byte is written on OK.
+    select(treeItem({"KeyMap", "10 Gear_Status"}));
+    onDialog<CEditBasicKeyMapDlg>([](CEditBasicKeyMapDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Edit Basic KeyMap");
+        EXPECT_GT(dialog.messagePicker()->list()->count(), 0);
+        screenshot(dialog, "edit_basic_keymap");
+        QLineEdit* byte = dialog.frameBlock()->byteEdit(0);
+        byte->selectAll();
+        QTest::keyClicks(byte, "a");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    editor().editSelected();
+    EXPECT_EQ(app().keyMap().findKey("10")->frames[0].messageData, "0a"); // kept as typed, padded
+
+    // Delete asks first; No keeps the frame, Yes removes it.
+    select(treeItem({"KeyMap", "11 Scenario Key", "2 Audio_Keys"}));
+    QTest::keyClick(editor().keyTree(), Qt::Key_Delete);
+    EXPECT_EQ(prompt.shown.back().text, edittext::kConfirmDelete);
+    EXPECT_EQ(app().keyMap().getFrameCount("11"), 3);
+    prompt.answers.push_back(UserPrompt::Answer::Yes);
+    select(treeItem({"KeyMap", "11 Scenario Key", "2 Audio_Keys"}));
+    QTest::keyClick(editor().keyTree(), Qt::Key_Delete);
+    EXPECT_EQ(app().keyMap().getFrameCount("11"), 2);
+    EXPECT_EQ(treeItem({"KeyMap", "11 Scenario Key", "2 Audio_Keys"}), nullptr);
+
+    // Collapsing a key is remembered over a rebuild.
+    QTreeWidgetItem* scenario = treeItem({"KeyMap", "11 Scenario Key"});
+    scenario->setExpanded(false);
+    editor().rebuildKeyTree();
+    EXPECT_FALSE(treeItem({"KeyMap", "11 Scenario Key"})->isExpanded());
+    screenshot(editor(), "editor_keys");
+}
+
+TEST_F(EditorWindow, IgnitionAndProgressiveKeys)
+{
+    loadDemoDatabase();
+    chooseMessage("IGN_Status");
+    onDialog<CInputIgnitionDlg>([](CInputIgnitionDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Input Ignition Key");
+        EXPECT_TRUE(dialog.positionButton(0)->isChecked());
+        screenshot(dialog, "input_ignition_key");
+        clickBox(dialog.positionButton(2));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    click("Add Ignition Key");
+    const tKeyFrame* run = app().ignition().findFrame("2", 0);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run->messageId, "0x100");
+    ASSERT_NE(treeItem({"Ignition", "Run", "0 IGN_Status"}), nullptr);
+
+    // Add Progressive Key without a chosen signal row asks for one.
+    chooseMessage("Temperature");
+    editor().signalList()->clearSelection();
+    click("Add Progressive Key");
+    EXPECT_EQ(prompt.shown.back().text, edittext::kSelectSignal);
+    editor().signalList()->selectRow(2); // CabinTempOffset, 8 bits
+    onDialog<CInputProgressiveDlg>([](CInputProgressiveDlg& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), "Input Progressive Key");
+        EXPECT_EQ(dialog.minEdit()->text(), "0");
+        EXPECT_EQ(dialog.maxEdit()->text(), "255");
+        screenshot(dialog, "input_progressive_key");
+        dialog.maxEdit()->setText("200");
+        dialog.stepEdit()->setText("0");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(dialog.stepEdit()->hasFocus());
+        dialog.stepEdit()->setText("2");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    click("Add Progressive Key");
+    const tKeyEntry* sweep = app().progressive().findKey("0");
+    ASSERT_NE(sweep, nullptr);
+    EXPECT_EQ(sweep->frames[0].progressiveMax, "C8");
+    EXPECT_EQ(sweep->frames[0].signalName, "CabinTempOffset");
+    EXPECT_EQ(sweep->frames[0].signalEndian, "Intel");
+    QTreeWidgetItem* item = treeItem({"Progressive", "0 Temperature"});
+    select(item);
+    EXPECT_EQ(editor().infoLabel(0)->text(), "Signal Name :");
+    EXPECT_EQ(editor().infoField("field1")->text(), "CabinTempOffset");
+
+    // Editing it opens the same dialog with the key's own settings.
+    onDialog<CInputProgressiveDlg>([](CInputProgressiveDlg& dialog) {
+        EXPECT_EQ(dialog.maxEdit()->text(), "200");
+        EXPECT_EQ(dialog.keyNumberBox()->currentText(), "0");
+        dialog.periodicEdit()->setText("250");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    QMenu* menu = editor().contextMenuFor(item);
+    ASSERT_NE(menu, nullptr);
+    menu->actions().at(0)->trigger(); // Configuration Mode: "Edit..." comes first
+    delete menu;
+    EXPECT_EQ(app().progressive().findKey("0")->frames[0].periodicInterval, "250");
+}
+
+TEST_F(EditorWindow, EditSignalWritesTheDatabase)
+{
+    loadDemoDatabase();
+    chooseMessage("Temperature");
+    editor().signalList()->selectRow(1); // CoolantTemp 0..255
+    onDialog<CSignalDetailsDlg>([](CSignalDetailsDlg& dialog) {
+        EXPECT_EQ(dialog.rangeLabel()->text(), "(Decimal range 0 To 255)");
+        EXPECT_EQ(dialog.focusWidget(), dialog.valueEdit());
+        EXPECT_EQ(dialog.valueEdit()->selectedText(), dialog.valueEdit()->text());
+        screenshot(dialog, "signal_details");
+        dialog.valueEdit()->selectAll();
+        QTest::keyClicks(dialog.valueEdit(), "256");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.valueEdit()->selectAll();
+        QTest::keyClicks(dialog.valueEdit(), "90");
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    click("Edit Signal");
+    EXPECT_EQ(prompt.shown.front().text, "데이터 값이 범위를 벗어났습니다.");
+    const tDbMessage* message = app().databases().database(0)->findMessageByName("Temperature");
+    EXPECT_EQ(message->signalList[1].value, "90");
+    EXPECT_EQ(editor().signalList()->item(1, kColValue)->text(), "5A");
+    EXPECT_FALSE(editor().button("Edit Signal")->isEnabled());
+}
+
+TEST_F(EditorWindow, RunAndStopFromTheTreeAgainstTheSimulator)
+{
+    window().action("Mode/Interface")->trigger();
+    loadDemoDatabase();
+    chooseMessage("Gear_Status");
+    addBasicKey(BasicKeyChoice::NewSingle);
+    QTreeWidgetItem* item = treeItem({"KeyMap", "10 Gear_Status"});
+    select(item);
+
+    // Not connected: Run and Stop are there and disabled.
+    QMenu* menu = editor().contextMenuFor(item);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions()[0]->text(), "Run");
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_FALSE(menu->actions()[1]->isEnabled());
+    delete menu;
+
+    QComboBox* ports = window().portWindow()->portList();
+    const int index = ports->findText(shelltext::kSimulatorEntry);
+    ASSERT_GE(index, 0);
+    ports->setCurrentIndex(index);
+    emit ports->activated(index);
+    ASSERT_TRUE(app().isConnected());
+
+    menu = editor().contextMenuFor(item);
+    ASSERT_TRUE(menu->actions()[0]->isEnabled());
+    menu->actions()[0]->trigger();
+    delete menu;
+    EXPECT_EQ(app().runners().keyMap.isKeyRunning("10"), 1);
+    menu = editor().contextMenuFor(item);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    ASSERT_TRUE(menu->actions()[1]->isEnabled());
+    menu->actions()[1]->trigger();
+    delete menu;
+    for (int i = 0; i < 100 && app().runners().keyMap.isKeyRunning("10"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(app().runners().keyMap.isKeyRunning("10"), 0);
+}
+
+TEST_F(EditorWindow, DraggedKeyCarriesItsPayload)
+{
+    loadDemoDatabase();
+    chooseMessage("IGN_Status");
+    onDialog<CInputIgnitionDlg>([](CInputIgnitionDlg& dialog) {
+        clickBox(dialog.positionButton(1));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+    });
+    click("Add Ignition Key");
+    QTreeWidgetItem* acc = treeItem({"Ignition", "Acc"});
+    ASSERT_NE(acc, nullptr);
+    QTreeWidget* tree = editor().keyTree();
+    const QModelIndex index = tree->indexFromItem(acc);
+    std::unique_ptr<QMimeData> data(tree->model()->mimeData({index}));
+    ASSERT_NE(data, nullptr);
+    const QByteArray bytes = data->data(KeyDragPayload::kMimeType);
+    const auto payload =
+        KeyDragPayload::fromBytes(reinterpret_cast<const std::uint8_t*>(bytes.constData()), bytes.size());
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->itemCategory, 1);
+    EXPECT_EQ(payload->keyNumber, 1);
+    EXPECT_TRUE(tree->model()->supportedDragActions() & Qt::LinkAction);
+}
+
+} // namespace
