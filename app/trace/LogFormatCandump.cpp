@@ -12,7 +12,6 @@ namespace kivplus {
 
 namespace {
 
-constexpr std::uint32_t kExtendedFlag = 0x80000000;
 constexpr std::uint32_t kRemoteFlag = 0x40000000;
 constexpr std::uint32_t kErrorFlag = 0x20000000;
 constexpr std::uint32_t kBusError = 0x00000080;
