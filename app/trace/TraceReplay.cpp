@@ -250,6 +250,12 @@ void TraceReplay::run(CTraceView* view, int from, int to)
         view->awaitingReport.store(0);
     }
     view->replaying.store(0);
+    {
+        // The view belongs to its window, which may go before this object:
+        // once the worker is done nothing here may reach it any more.
+        std::lock_guard guard(lock_);
+        view_ = nullptr;
+    }
     running_.store(false);
     if (stateChanged_)
         stateChanged_(1);
