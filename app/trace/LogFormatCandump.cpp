@@ -17,39 +17,12 @@ constexpr std::uint32_t kErrorFlag = 0x20000000;
 constexpr std::uint32_t kBusError = 0x00000080;
 constexpr int kMaxChannels = 9;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // "(seconds.fraction)" in microseconds; false when it is not one.
 bool parseTime(std::string_view text, std::uint64_t& micros)
 {
     if (text.size() < 3 || text.front() != '(' || text.back() != ')')
         return false;
-    text = text.substr(1, text.size() - 2);
-    std::uint64_t seconds = 0;
-    std::size_t at = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        if (seconds > 100000000000ULL)
-            return false;
-        seconds = seconds * 10 + std::uint64_t(text[at] - '0');
-    }
-    if (at == 0)
-        return false;
-    std::uint64_t fraction = 0;
-    int digits = 0;
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && isDigit(text[at]); ++at) {
-            if (digits < 6) {
-                fraction = fraction * 10 + std::uint64_t(text[at] - '0');
-                ++digits;
-            }
-        }
-    }
-    if (at != text.size())
-        return false;
-    for (; digits < 6; ++digits)
-        fraction *= 10;
-    micros = seconds * 1000000 + fraction;
-    return true;
+    return parseScaledDecimal(text.substr(1, text.size() - 2), 6, 100000000000ULL, micros);
 }
 
 class CandumpReader : public LogReader {

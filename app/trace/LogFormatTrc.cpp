@@ -18,31 +18,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // Time offset in milliseconds with up to three decimals, as microseconds.
 bool parseOffset(std::string_view text, std::uint64_t& micros)
 {
-    std::uint64_t millis = 0;
-    std::size_t at = 0;
-    for (; at < text.size() && isDigit(text[at]); ++at) {
-        if (millis > 100000000000000ULL)
-            return false;
-        millis = millis * 10 + std::uint64_t(text[at] - '0');
-    }
-    if (at == 0)
-        return false;
-    std::uint64_t fraction = 0;
-    int digits = 0;
-    if (at < text.size() && text[at] == '.') {
-        for (++at; at < text.size() && isDigit(text[at]); ++at) {
-            if (digits < 3) {
-                fraction = fraction * 10 + std::uint64_t(text[at] - '0');
-                ++digits;
-            }
-        }
-    }
-    if (at != text.size())
-        return false;
-    for (; digits < 3; ++digits)
-        fraction *= 10;
-    micros = millis * 1000 + fraction;
-    return true;
+    return parseScaledDecimal(text, 3, 100000000000000ULL, micros);
 }
 
 class TrcReader : public LogReader {

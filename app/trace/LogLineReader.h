@@ -57,4 +57,9 @@ private:
     std::size_t pos_ = 0;
 };
 
+// A decimal number "whole[.fraction]" scaled to fractionDigits decimals
+// (further decimals are ignored): "1.5" with 3 digits gives 1500. False when
+// the text is not such a number or its whole part grows past maxWhole.
+bool parseScaledDecimal(std::string_view text, int fractionDigits, std::uint64_t maxWhole, std::uint64_t& value);
+
 } // namespace kivplus

@@ -127,8 +127,8 @@ CPanelDlg::CPanelDlg(RunWindowContext& context, QWidget* parent)
 
 QWidget* CPanelDlg::keyCell(int index)
 {
-    const PanelKeyButton& spec = kPanelKeys[static_cast<std::size_t>(index)];
-    auto* button = new KeyDropButton(QString::fromUtf8(spec.text),
+    const PanelKeyButton& key = kPanelKeys[static_cast<std::size_t>(index)];
+    auto* button = new KeyDropButton(QString::fromUtf8(key.text),
                                      [this, index](const QByteArray& bytes) { keyDropped(index, bytes); });
     button->setObjectName(QStringLiteral("key%1").arg(index));
     button->setMinimumWidth(84);
@@ -136,9 +136,9 @@ QWidget* CPanelDlg::keyCell(int index)
     field->setObjectName(QStringLiteral("keyField%1").arg(index));
     keys_[static_cast<std::size_t>(index)] = button;
     keyFields_[static_cast<std::size_t>(index)] = field;
-    connect(button, &QPushButton::clicked, this, [this, spec] {
-        board_.clickKey(spec.controlType, spec.controlNumber);
-        redrawButtons(spec.controlType == PANEL_PROGRESSIVE ? 2 : 0);
+    connect(button, &QPushButton::clicked, this, [this, key] {
+        board_.clickKey(key.controlType, key.controlNumber);
+        redrawButtons(key.controlType == PANEL_PROGRESSIVE ? 2 : 0);
     });
 
     auto* holder = new QWidget;
@@ -157,14 +157,14 @@ QWidget* CPanelDlg::sweepCell(int controlNumber)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* buttons = new QHBoxLayout;
     for (int i = 0; i < kPanelSweepButtons; ++i) {
-        const PanelSweepButton& spec = kPanelSweeps[static_cast<std::size_t>(i)];
-        if (spec.controlNumber != controlNumber)
+        const PanelSweepButton& sweep = kPanelSweeps[static_cast<std::size_t>(i)];
+        if (sweep.controlNumber != controlNumber)
             continue;
-        auto* button = new QPushButton(QString::fromLatin1(spec.text));
+        auto* button = new QPushButton(QString::fromLatin1(sweep.text));
         button->setObjectName(QStringLiteral("sweep%1").arg(i));
         sweeps_[static_cast<std::size_t>(i)] = button;
         connect(button, &QPushButton::clicked, this,
-                [this, spec] { board_.clickSweep(spec.controlNumber, spec.direction); });
+                [this, sweep] { board_.clickSweep(sweep.controlNumber, sweep.direction); });
         buttons->addWidget(button);
     }
     auto* value = readOnlyField(96);
