@@ -3,7 +3,6 @@
 #include "trace/CTraceView.h"
 
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +140,7 @@ void TraceReplay::stop()
     std::lock_guard guard(lock_);
     if (view_)
         view_->replaying.store(0);
+    wake_.notify_all();
 }
 
 void TraceReplay::join()
@@ -163,8 +163,10 @@ void TraceReplay::stopAndJoin()
 void TraceReplay::release()
 {
     std::lock_guard guard(lock_);
-    if (view_ && view_->awaitingReport.exchange(0) == 1)
+    if (view_ && view_->awaitingReport.exchange(0) == 1) {
         ++figures_.confirmed;
+        wake_.notify_all();
+    }
 }
 
 TraceReplay::Figures TraceReplay::figures() const
@@ -186,17 +188,26 @@ bool TraceReplay::abandoned() const
 
 bool TraceReplay::waitUntil(Clock::time_point deadline) const
 {
-    for (;;) {
-        if (abandoned())
-            return false;
-        const auto left = deadline - Clock::now();
-        if (left <= std::chrono::microseconds(0))
+    std::unique_lock guard(lock_);
+    while (!abandoned()) {
+        if (Clock::now() >= deadline)
             return true;
-        if (left > std::chrono::microseconds(1000)) {
-            const timespec pause{0, 1000000};
-            clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
-        }
+        wake_.wait_until(guard, std::min(deadline, Clock::now() + kClosingCheck));
     }
+    return false;
+}
+
+void TraceReplay::awaitReport(CTraceView* view)
+{
+    const auto reportDeadline = Clock::now() + reportTimeout_;
+    std::unique_lock guard(lock_);
+    while (view->awaitingReport.load() == 1 && !abandoned()) {
+        const auto now = Clock::now();
+        if (now >= reportDeadline)
+            break;
+        wake_.wait_until(guard, std::min(reportDeadline, now + kClosingCheck));
+    }
+    view->awaitingReport.store(0);
 }
 
 void TraceReplay::run(CTraceView* view, int from, int to)
@@ -240,14 +251,7 @@ void TraceReplay::run(CTraceView* view, int from, int to)
             }
             continue;
         }
-        sched_yield();
-        const auto reportDeadline = Clock::now() + reportTimeout_;
-        while (view->awaitingReport.load() == 1 && view->replaying.load() == 1 && Clock::now() < reportDeadline &&
-               !(closing_ && closing_->load())) {
-            const timespec pause{0, 1000000};
-            clock_nanosleep(CLOCK_MONOTONIC, 0, &pause, nullptr);
-        }
-        view->awaitingReport.store(0);
+        awaitReport(view);
     }
     view->replaying.store(0);
     {

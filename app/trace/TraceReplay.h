@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -87,8 +88,14 @@ public:
 
 private:
     void run(CTraceView* view, int from, int to);
+    // Both wait on wake_ with lock_ held; they give up when the replay is
+    // abandoned. The closing flag is not signalled, so it is looked at every
+    // kClosingCheck.
     bool waitUntil(std::chrono::steady_clock::time_point deadline) const;
+    void awaitReport(CTraceView* view);
     bool abandoned() const;
+
+    static constexpr std::chrono::milliseconds kClosingCheck{50};
 
     ReplayLink& link_;
     std::function<void(int)> stateChanged_;
@@ -96,6 +103,7 @@ private:
     std::chrono::milliseconds reportTimeout_{1000};
 
     mutable std::mutex lock_;   // the worker, the view and the figures
+    mutable std::condition_variable wake_;   // a transmit report or a stop
     std::thread worker_;
     CTraceView* view_ = nullptr;
     std::atomic<bool> running_{false};
