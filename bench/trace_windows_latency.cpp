@@ -3,7 +3,7 @@
 // live trace windows shown and the signal graph open on one signal. A 1 ms
 // timer on the user-interface thread measures its own lateness (the event
 // loop's delay): p99 and max, raw and outside the machine's whole-process
-// pauses, with the CPU of the whole process. Then the live log is filled to
+// pauses, with the CPU of the whole process and the slowest event deliveries. Then the live log is filled to
 // 1 500 000 records and the peak memory is read.
 //
 //   trace_windows_latency [SECONDS] [RATE]
@@ -21,7 +21,7 @@
 #include "Simulator.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -33,11 +33,50 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 using namespace kivplus;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// Times every event the application delivers while `measuring`, so that the
+// report can name what held the event loop longest.
+struct TimedApplication : QApplication {
+    using QApplication::QApplication;
+
+    struct SlowEvent {
+        double ms;
+        int type;
+        std::string receiver;
+    };
+    bool measuring = false;
+    std::vector<SlowEvent> slow;   // deliveries above 4 ms
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (!measuring)
+            return QApplication::notify(receiver, event);
+        const Clock::time_point start = Clock::now();
+        const int type = event->type();
+        const std::string name = receiver->metaObject()->className();
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (ms > 4)
+            slow.push_back({ms, type, name});
+        return handled;
+    }
+
+    void reportSlowest() const
+    {
+        std::vector<SlowEvent> sorted = slow;
+        std::sort(sorted.begin(), sorted.end(), [](const SlowEvent& a, const SlowEvent& b) { return a.ms > b.ms; });
+        std::printf("event deliveries above 4 ms: %zu; slowest:", sorted.size());
+        for (std::size_t i = 0; i < sorted.size() && i < 5; ++i)
+            std::printf(" %.1f ms (event %d to %s)", sorted[i].ms, sorted[i].type, sorted[i].receiver.c_str());
+        std::printf("\n");
+    }
+};
 
 double percentile(std::vector<double> values, double p)
 {
@@ -57,6 +96,14 @@ long statusKilobytes(const char* key)
     return -1;
 }
 
+// Runs the event loop for `seconds`, sleeping while no event is due.
+void runEventLoop(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // Runs the event loop for `seconds`, timing a 1 ms timer's lateness.
 void measureLateness(double seconds, const benchsupport::PauseWatcher& watcher, std::vector<double>& raw,
                      std::vector<double>& outside)
@@ -74,10 +121,7 @@ void measureLateness(double seconds, const benchsupport::PauseWatcher& watcher, 
         last = now;
     });
     timer.start();
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (elapsed.elapsed() < qint64(seconds * 1000))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    runEventLoop(seconds);
     timer.stop();
 }
 
@@ -96,7 +140,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TimedApplication application(argc, argv);
     const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
     const double rate = argc > 2 ? std::max(100.0, std::atof(argv[2])) : 20000.0;
 
@@ -142,10 +186,7 @@ int main(int argc, char** argv)
         graph->show();
 
         sim.traffic().start({rate, 8, 3});
-        QElapsedTimer warm;
-        warm.start();
-        while (warm.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        runEventLoop(1.0);
 
         double load[3] = {};
         getloadavg(load, 3);
@@ -158,15 +199,18 @@ int main(int argc, char** argv)
         const double cpuBefore = tracebench::cpuSeconds();
         const Clock::time_point start = Clock::now();
         std::vector<double> raw, outside;
+        application.measuring = true;
         measureLateness(seconds, watcher, raw, outside);
+        application.measuring = false;
         const double wall = std::chrono::duration<double>(Clock::now() - start).count();
         const double cpu = tracebench::cpuSeconds() - cpuBefore;
         const std::uint64_t logged = pipeline.recordsLogged() - loggedBefore;
-            sim.traffic().stop();
+        sim.traffic().stop();
 
         report("event loop delay, raw", raw);
         report("event loop delay, outside pauses", outside);
         std::printf("machine pauses above 10 ms: %zu\n", watcher.pauses().size());
+        application.reportSlowest();
         std::printf("records traced %llu (%.0f/s), graph samples %d, CPU of the process %.0f %% of one processor\n",
                     (unsigned long long)logged, double(logged) / wall, graph->traceView().itemCount(),
                     100.0 * cpu / wall);

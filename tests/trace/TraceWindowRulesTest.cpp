@@ -1,6 +1,7 @@
 // The page rules of the trace windows, the field corrections, the colouring
-// order, the run buttons and the message history order.
+// order, the run buttons, the message history order and the refresh slots.
 #include "trace/MessageHistory.h"
+#include "trace/RefreshPacing.h"
 #include "trace/TracePage.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,23 @@ TEST(TraceRunButtons, FollowKindStateAndCountMode)
         EXPECT_EQ(states.stop, c.expected.stop);
         EXPECT_EQ(states.start, c.expected.start);
         EXPECT_EQ(states.clear, c.expected.clear);
+    }
+}
+
+TEST(RefreshPacing, EachWindowRefreshesInItsOwnSlotOfThePeriod)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        int at;   // milliseconds on the clock
+        int slot;
+        int delay;
+    } const cases[] = {
+        {1000, 0, 0}, {1001, 0, 49}, {1000, 1, 10}, {1009, 1, 1}, {1010, 1, 0}, {1011, 1, 49},
+        {1049, 4, 41}, {1040, 4, 0}, {1041, 4, 49}, {1000, 6, 10}, {1000, -1, 40},
+    };
+    for (const Case& c : cases) {
+        const std::chrono::steady_clock::time_point now{milliseconds(c.at)};
+        EXPECT_EQ(delayToRefreshSlot(now, c.slot), milliseconds(c.delay)) << "at " << c.at << ", slot " << c.slot;
     }
 }
 

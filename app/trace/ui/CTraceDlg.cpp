@@ -1,6 +1,7 @@
 #include "trace/ui/CTraceDlg.h"
 
 #include "trace/CTraceLog.h"
+#include "trace/RefreshPacing.h"
 #include "trace/TraceMessageLookup.h"
 #include "trace/TraceTexts.h"
 #include "trace/ui/CAddMessageIdDlg.h"
@@ -136,6 +137,13 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     }
     showMasks();
     next_->setEnabled(false);
+    refreshTimer_ = new QTimer(this);
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setTimerType(Qt::PreciseTimer);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] {
+        refreshPosted_.store(false);
+        refreshPage();
+    });
     if (state_.isLive()) {
         // The status follows drops also while no batch arrives.
         auto* statusTimer = new QTimer(this);
@@ -370,15 +378,11 @@ void CTraceDlg::pageUpdate(int accepted)
 {
     if (accepted <= 0)
         return;
-    // Batches that come faster than the window repaints share one refresh.
+    // Batches wait for the window's refresh slot and share one refresh.
     if (refreshPosted_.exchange(true))
         return;
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            refreshPosted_.store(false);
-            refreshPage();
-        },
+        this, [this] { refreshTimer_->start(delayToRefreshSlot(std::chrono::steady_clock::now(), kind())); },
         Qt::QueuedConnection);
 }
 

@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QScrollBar;
 class QTableView;
+class QTimer;
 class QTreeWidget;
 
 namespace kivplus {
@@ -135,6 +136,7 @@ private:
     std::atomic<bool> refreshPosted_{false};
     bool runStopped_ = true;
 
+    QTimer* refreshTimer_;   // the next refresh, at the window's slot
     TraceListModel* model_;
     QTableView* list_;
     QScrollBar* scrollBar_;

@@ -2,6 +2,7 @@
 
 #include "trace/CTraceData.h"
 #include "trace/CTraceLog.h"
+#include "trace/RefreshPacing.h"
 #include "trace/SignalGraph.h"
 #include "trace/ui/GraphCtrl.h"
 
@@ -9,13 +10,15 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kivplus {
 
 CTraceGraphDlg::CTraceGraphDlg(const tDbMessage& message, const tDbSignal& signal, const CTraceData& record,
                                const CTraceLog* log, int kind, int capacity, QWidget* parent)
-    : QDialog(parent), signal_(signal), kind_(kind), chart_(new GraphCtrl), scrollBar_(new QScrollBar(Qt::Horizontal))
+    : QDialog(parent), signal_(signal), kind_(kind), chart_(new GraphCtrl), scrollBar_(new QScrollBar(Qt::Horizontal)),
+      refreshTimer_(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Signal Graph   %1 - %2")
                        .arg(QString::fromStdString(message.name), QString::fromStdString(signal.name)));
@@ -53,6 +56,10 @@ CTraceGraphDlg::CTraceGraphDlg(const tDbMessage& message, const tDbSignal& signa
     layout->addWidget(scrollBar_);
     layout->addLayout(buttons);
     resize(GraphCtrl::kSeriesMargin + 34 * GraphCtrl::kColumnSpacing + GraphCtrl::kRightMargin + 40, 520);
+
+    refreshTimer_->setSingleShot(true);
+    refreshTimer_->setTimerType(Qt::PreciseTimer);
+    connect(refreshTimer_, &QTimer::timeout, this, [this] { addedOnUiThread(pendingAdded_.exchange(0)); });
 
     view_.rebuild();
     draw();
@@ -95,10 +102,14 @@ void CTraceGraphDlg::draw()
 
 void CTraceGraphDlg::pageUpdate(int accepted)
 {
-    // Batches are summed until the window takes them on its own thread.
+    // Batches are summed until the window takes them on its own thread, at
+    // its refresh slot.
     if (pendingAdded_.fetch_add(accepted) != 0)
         return;
-    QMetaObject::invokeMethod(this, [this] { addedOnUiThread(pendingAdded_.exchange(0)); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this] { refreshTimer_->start(delayToRefreshSlot(std::chrono::steady_clock::now(), kGraphRefreshSlot)); },
+        Qt::QueuedConnection);
 }
 
 void CTraceGraphDlg::addedOnUiThread(int added)

@@ -9,6 +9,7 @@
 #include <atomic>
 
 class QScrollBar;
+class QTimer;
 
 namespace kivplus {
 
@@ -59,6 +60,7 @@ private:
     TracePipeline* pipeline_ = nullptr;
     GraphCtrl* chart_;
     QScrollBar* scrollBar_;
+    QTimer* refreshTimer_;   // the next redraw, at the graphs' refresh slot
 };
 
 } // namespace kivplus

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace kivplus {
+
+// Live windows repaint at most once per kRefreshPeriod, each in its own slot of
+// the period, so that the repaints of several windows never fall into one pass
+// of the event loop and its timers stay on time under heavy traffic.
+inline constexpr std::chrono::milliseconds kRefreshPeriod{50};
+inline constexpr int kRefreshSlots = 5;
+
+// The slot of the graph windows; trace windows use their kind (0 to 3).
+inline constexpr int kGraphRefreshSlot = 4;
+
+// How long from `now` until the next start of `slot` (0 when it starts now).
+std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_point now, int slot);
+
+} // namespace kivplus
