@@ -7,12 +7,19 @@
 #include "trace/TracePipeline.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tracebench {
 
@@ -75,6 +82,57 @@ inline double cpuSeconds(int who = RUSAGE_SELF)
     getrusage(who, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// CPU seconds of each live thread of this process, by thread id, with its name.
+struct ThreadCpu {
+    std::string name;
+    double seconds = 0;
+};
+inline std::map<int, ThreadCpu> threadCpu()
+{
+    std::map<int, ThreadCpu> threads;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::ifstream stat(entry.path() / "stat");
+        ThreadCpu thread;
+        std::string line;
+        if (!std::getline(comm, thread.name) || !std::getline(stat, line))
+            continue;
+        // Fields after the parenthesised name: state is the 3rd, utime the 14th, stime the 15th.
+        std::istringstream fields(line.substr(line.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i)
+            if (i >= 14)
+                ticks += std::atof(field.c_str());
+        thread.seconds = ticks / tick;
+        threads[std::atoi(entry.path().filename().c_str())] = thread;
+    }
+    return threads;
+}
+
+// The CPU each named thread used between two readings, summed by name, in %
+// of one core over `wall` seconds: "name 1.2%, ...", busiest first.
+inline std::string threadCpuText(const std::map<int, ThreadCpu>& before, const std::map<int, ThreadCpu>& after,
+                                 double wall)
+{
+    std::map<std::string, double> byName;
+    for (const auto& [id, thread] : after) {
+        const auto earlier = before.find(id);
+        byName[thread.name] += thread.seconds - (earlier != before.end() ? earlier->second.seconds : 0.0);
+    }
+    std::vector<std::pair<std::string, double>> sorted(byName.begin(), byName.end());
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    char figure[64];
+    for (const auto& [name, seconds] : sorted) {
+        std::snprintf(figure, sizeof figure, "%s%s %.1f%%", text.empty() ? "" : ", ", name.c_str(),
+                      100.0 * seconds / wall);
+        text += figure;
+    }
+    return text;
 }
 
 class Stopwatch {

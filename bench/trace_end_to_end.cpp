@@ -61,6 +61,7 @@ struct Result {
     double wall = 0;        // from the first frame until every frame was logged
     double cpu = 0;         // application side
     double deviceCpu = 0;   // the virtual device's process
+    std::string threads;    // the application's CPU by thread
     double achieved() const { return double(device.sent) / seconds; }
     bool keptRate() const { return achieved() >= 0.99 * rate; }
     bool lossless() const
@@ -192,6 +193,7 @@ private:
         session.startReceiveThread();
 
         const double cpuBefore = tracebench::cpuSeconds();
+        const auto threadsBefore = tracebench::threadCpu();
         const tracebench::Stopwatch clock;
         const char go = 'g';
         if (write(commands, &go, 1) != 1 || !readAll(replies, &result.device, sizeof result.device)) {
@@ -211,6 +213,7 @@ private:
         }
         result.wall = clock.seconds();
         result.cpu = tracebench::cpuSeconds() - cpuBefore;
+        result.threads = tracebench::threadCpuText(threadsBefore, tracebench::threadCpu(), result.wall);
 
         session.stopReceiveThread();
         session.attachTrace(nullptr);
@@ -277,6 +280,7 @@ int main(int argc, char** argv)
                 "virtual device %.1f%%; %s\n",
                 steadySeconds, steady.cpu, steady.wall, 100 * steady.cpu / steady.wall,
                 100 * steady.deviceCpu / steady.wall, steady.lossless() ? "no loss" : "LOSS");
+    std::printf("application side by thread: %s\n", steady.threads.c_str());
     CKIV::getInstance()->vDeleteInstance();
     return 0;
 }

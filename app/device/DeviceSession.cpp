@@ -3,6 +3,7 @@
 #include "device/SessionDelay.h"
 #include "device/SessionTexts.h"
 
+#include "platform/ThreadName.h"
 #include "platform/UserPrompt.h"
 #include "trace/TraceEvent.h"
 #include "trace/TracePipeline.h"
@@ -129,7 +130,10 @@ bool DeviceSession::startReceiveThread()
     receiveFlag_.store(true);
     receiving_.store(true);
     try {
-        receiver_ = std::thread([this] { receiveLoop(); });
+        receiver_ = std::thread([this] {
+            nameThisThread("session-rx");
+            receiveLoop();
+        });
     } catch (const std::system_error&) {
         receiveFlag_.store(false);
         receiving_.store(false);
@@ -156,12 +160,20 @@ void DeviceSession::stopReceiveThread()
 
 void DeviceSession::receiveLoop()
 {
+    // The trace events of a burst of records go to the conversion thread
+    // together, when the store runs empty (or the batch is full), so that a
+    // burst wakes that thread once.
     while (receiveFlag_.load() && isConnected()) {
-        if (!library_->isMessageStoreEmpty(MESSAGE_STORE_EVENT))
-            handleEventRecord(library_->getRecievedMessage(MESSAGE_STORE_EVENT));
-        else
+        if (!library_->isMessageStoreEmpty(MESSAGE_STORE_EVENT)) {
+            fileEventRecord(library_->getRecievedMessage(MESSAGE_STORE_EVENT));
+            if (pendingTrace_.size() >= kTraceBatch)
+                postPendingTrace();
+        } else {
+            postPendingTrace();
             library_->bWaitMessageStore(MESSAGE_STORE_EVENT, kEventWaitMs);
+        }
     }
+    postPendingTrace();
     receiving_.store(false);
 }
 
@@ -171,6 +183,12 @@ std::uint64_t DeviceSession::libraryDroppedFrames() const
 }
 
 void DeviceSession::handleEventRecord(const tKIVNGMessageData& record)
+{
+    fileEventRecord(record);
+    postPendingTrace();
+}
+
+void DeviceSession::fileEventRecord(const tKIVNGMessageData& record)
 {
     if (record.messageKind == MESSAGE_KIND_DEVICE_FRAME) {
         if (isUdsTransmitReport(record))
@@ -234,18 +252,27 @@ void DeviceSession::dispatchFrame(const std::uint8_t* frame)
         tooLong_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
-    std::lock_guard guard(traceLock_);
-    if (!trace_ || !trace_->hasConversionThread()) {
+    if (!traceAttached_.load()) {
         noTrace_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     auto event = std::make_unique<sTraceEvent>();
     std::memcpy(event->eventBytes, record, recordSize);
     event->eventKind = kind;
-    if (trace_->postEvent(std::move(event)))
-        handedOver_.fetch_add(1, std::memory_order_relaxed);
+    pendingTrace_.push_back(std::move(event));
+}
+
+void DeviceSession::postPendingTrace()
+{
+    if (pendingTrace_.empty())
+        return;
+    const std::size_t count = pendingTrace_.size();
+    std::lock_guard guard(traceLock_);
+    if (trace_ && trace_->hasConversionThread() && trace_->postEvents(pendingTrace_))
+        handedOver_.fetch_add(count, std::memory_order_relaxed);
     else
-        noTrace_.fetch_add(1, std::memory_order_relaxed);
+        noTrace_.fetch_add(count, std::memory_order_relaxed);
+    pendingTrace_.clear();
 }
 
 DeviceSession::TraceHandOver DeviceSession::traceHandOver() const
@@ -258,6 +285,7 @@ void DeviceSession::attachTrace(TracePipeline* pipeline)
 {
     std::lock_guard guard(traceLock_);
     trace_ = pipeline;
+    traceAttached_.store(pipeline != nullptr);
 }
 
 void DeviceSession::showCheckConnection() { prompt_.information(sessiontext::kCheckConnection); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "device/TransmitReports.h"
+#include "trace/TraceEvent.h"
 
 #include "kiv/KIV.h"
 
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -115,7 +117,10 @@ public:
 
 private:
     void receiveLoop();
+    // Handles a record; its trace event, if any, waits in pendingTrace_.
+    void fileEventRecord(const KIVCommon::tKIVNGMessageData& record);
     void dispatchFrame(const std::uint8_t* frame);
+    void postPendingTrace();
     void notifyUdsObserver(const KIVCommon::tKIVNGMessageData& record);
     void showCheckConnection();
 
@@ -128,8 +133,13 @@ private:
     std::atomic<bool> receiveFlag_{false};
     std::atomic<bool> receiving_{false};
 
-    std::mutex traceLock_;   // held while an event is handed over
+    std::mutex traceLock_;   // held while events are handed over
     TracePipeline* trace_ = nullptr;
+    std::atomic<bool> traceAttached_{false};
+    // Trace events of the records handled since the last hand-over (the
+    // receive thread's, or the caller's of handleEventRecord).
+    std::vector<std::unique_ptr<sTraceEvent>> pendingTrace_;
+    static constexpr std::size_t kTraceBatch = 256;
     std::atomic<std::uint64_t> reported_{0};
     std::atomic<std::uint64_t> handedOver_{0};
     std::atomic<std::uint64_t> tooLong_{0};

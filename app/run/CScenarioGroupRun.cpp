@@ -1,6 +1,7 @@
 #include "run/CScenarioGroupRun.h"
 
 #include "keymap/CKeyMap.h"
+#include "platform/ThreadName.h"
 #include "run/CKeyMapRun.h"
 #include "run/PassTiming.h"
 #include "run/RunEnvironment.h"
@@ -84,7 +85,10 @@ bool CScenarioGroupRun::startGroup()
     }
     emit environment_.notifier.groupStarted();
     groupRunning_ = 1;
-    thread_ = std::thread([this] { runGroup(); });
+    thread_ = std::thread([this] {
+        nameThisThread("group-runner");
+        runGroup();
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "run/ThreadRegistry.h"
 
+#include "platform/ThreadName.h"
+
 namespace kivplus {
 
 ThreadRegistry::~ThreadRegistry() { joinAll(); }
@@ -26,6 +28,7 @@ void ThreadRegistry::launch(Entry& entry, const std::string& key, std::function<
     entry.runningKey = key;
     entry.ended.store(false);
     entry.thread = std::thread([&entry, body = std::move(body)] {
+        nameThisThread("key-runner");
         body();
         entry.ended.store(true);
     });

@@ -1,5 +1,6 @@
 #include "trace/TraceConversionThread.h"
 
+#include "platform/ThreadName.h"
 #include "trace/TraceConversion.h"
 
 namespace kivplus {
@@ -12,7 +13,10 @@ TraceConversionThread::TraceConversionThread(CListQueue& queue, const std::atomi
     , namer_(namer)
     , baseTime_(baseTime)
     , queued_(std::move(queued))
-    , thread_([this] { run(); })
+    , thread_([this] {
+        nameThisThread("trace-convert");
+        run();
+    })
 {
 }
 
@@ -27,6 +31,17 @@ void TraceConversionThread::post(std::unique_ptr<sTraceEvent> event)
         std::lock_guard guard(lock_);
         events_.push_back(std::move(event));
     }
+    wake_.notify_one();
+}
+
+void TraceConversionThread::post(std::vector<std::unique_ptr<sTraceEvent>>& events)
+{
+    {
+        std::lock_guard guard(lock_);
+        for (auto& event : events)
+            events_.push_back(std::move(event));
+    }
+    events.clear();
     wake_.notify_one();
 }
 

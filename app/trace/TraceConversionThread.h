@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kivplus {
 
@@ -28,6 +29,8 @@ public:
     TraceConversionThread& operator=(const TraceConversionThread&) = delete;
 
     void post(std::unique_ptr<sTraceEvent> event);
+    // Takes every event out of `events` (left empty) with one wake-up.
+    void post(std::vector<std::unique_ptr<sTraceEvent>>& events);
     // Converts what was posted before, then ends the thread and waits for it.
     void quit();
 

@@ -1,5 +1,7 @@
 #include "trace/TracePipeline.h"
 
+#include "platform/ThreadName.h"
+
 namespace kivplus {
 
 TracePipeline::TracePipeline(const MessageNamer* namer) : namer_(namer) {}
@@ -60,7 +62,10 @@ void TracePipeline::startTracing()
     }
     if (!distributor_.joinable()) {
         connected_.store(true);
-        distributor_ = std::thread([this] { distributeLoop(); });
+        distributor_ = std::thread([this] {
+            nameThisThread("trace-distrib");
+            distributeLoop();
+        });
     }
     std::lock_guard guard(conversionLock_);
     if (!converter_)
@@ -99,6 +104,18 @@ bool TracePipeline::postEvent(std::unique_ptr<sTraceEvent> event)
         return false;
     }
     converter_->post(std::move(event));
+    return true;
+}
+
+bool TracePipeline::postEvents(std::vector<std::unique_ptr<sTraceEvent>>& events)
+{
+    std::lock_guard guard(conversionLock_);
+    if (!converter_) {
+        unposted_.fetch_add(events.size());
+        events.clear();
+        return false;
+    }
+    converter_->post(events);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace kivplus {
 
@@ -81,6 +82,9 @@ public:
     // The session's dispatch hands over a reported frame; false (and the event
     // is dropped) when the conversion thread does not exist.
     bool postEvent(std::unique_ptr<sTraceEvent> event);
+    // The same for a burst of frames, taken out of `events` (which is left
+    // empty either way).
+    bool postEvents(std::vector<std::unique_ptr<sTraceEvent>>& events);
 
     // The Clear button of a trace window: the live log rolls over.
     void clear();

@@ -1,5 +1,6 @@
 #include "trace/TraceReplay.h"
 
+#include "platform/ThreadName.h"
 #include "trace/CTraceView.h"
 
 #include <pthread.h>
@@ -131,7 +132,10 @@ bool TraceReplay::start(CTraceView& view, int from, int to)
     figures_ = {};
     sendTimes_.clear();
     running_.store(true);
-    worker_ = std::thread([this, &view, from, to] { run(&view, from, to); });
+    worker_ = std::thread([this, &view, from, to] {
+        nameThisThread("trace-replay");
+        run(&view, from, to);
+    });
     return true;
 }
 

@@ -58,6 +58,7 @@ private:
     static int openPort(const char* path, char* why, std::size_t whySize);
     void setOpenError(const char* text);
     void vWake() override;
+    const char* threadName() const override { return "kiv-receive"; }
     void vDrainWake();
     // How long the receive thread may sleep: for ever with nothing pending,
     // else until the pending frame start has stalled for kStallTime.

@@ -1,5 +1,7 @@
 #include "device/CThread.h"
 
+#include <pthread.h>
+
 #include <system_error>
 
 namespace kiv {
@@ -26,7 +28,10 @@ std::uint8_t CThread::esStart()
         mThread.join();   // a worker that has left vRun: collect it
     try {
         mAlive.store(true, std::memory_order_release);
-        mThread = std::thread([this] { vWorker(); });
+        mThread = std::thread([this] {
+            pthread_setname_np(pthread_self(), threadName());
+            vWorker();
+        });
     } catch (const std::system_error&) {
         mAlive.store(false, std::memory_order_release);
         mRunning.store(false, std::memory_order_relaxed);

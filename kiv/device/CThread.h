@@ -37,6 +37,8 @@ protected:
     // Called after the running flag was cleared, so that a worker sleeping
     // until something happens sees it at once. The base does nothing.
     virtual void vWake() {}
+    // The worker's name as `top -H` shows it (at most 15 characters).
+    virtual const char* threadName() const { return "kiv-worker"; }
 
     std::mutex mLock;   // for the derived worker's own state
 

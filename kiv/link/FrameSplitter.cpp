@@ -8,6 +8,16 @@ using namespace KIVCommon;
 
 std::size_t CFrameSplitter::extract(CByteRing& ring, CMessageStores& stores)
 {
+    const std::size_t filed = extractQuietly(ring, stores);
+    if (filed > 0) {
+        stores.event.vNotifyStored();
+        stores.response.vNotifyStored();
+    }
+    return filed;
+}
+
+std::size_t CFrameSplitter::extractQuietly(CByteRing& ring, CMessageStores& stores)
+{
     std::size_t filed = 0;
     for (;;) {
         // Only the frame bytes are ever written; the rest of the record stays 0.
@@ -54,7 +64,7 @@ std::size_t CFrameSplitter::extract(CByteRing& ring, CMessageStores& stores)
             ring.bTake(frame[kFrameHeaderSize + i]);
 
         mRecord.messageKind = MESSAGE_KIND_DEVICE_FRAME;
-        stores[isEventFrameType(type) ? MESSAGE_STORE_EVENT : MESSAGE_STORE_RESPONSE].vAppend(mRecord);
+        stores[isEventFrameType(type) ? MESSAGE_STORE_EVENT : MESSAGE_STORE_RESPONSE].vAppendQuietly(mRecord);
         mStallCount = 0;
         ++filed;
     }

@@ -16,7 +16,8 @@ public:
     static constexpr int kStallLimit = 100;
 
     // Extracts every complete frame from the ring. Returns the number of
-    // frames filed; stops when the ring runs out of bytes.
+    // frames filed; stops when the ring runs out of bytes. Consumers waiting
+    // on the stores are woken once, after the last frame.
     std::size_t extract(CByteRing& ring, CMessageStores& stores);
 
     // For a frame start left in the ring that no byte has come for: drops its
@@ -28,6 +29,8 @@ public:
     int stallCount() const { return mStallCount; }
 
 private:
+    std::size_t extractQuietly(CByteRing& ring, CMessageStores& stores);
+
     int mStallCount = 0;
     int mLastStallLength = 0;
     KIVCommon::tKIVNGMessageData mRecord{};

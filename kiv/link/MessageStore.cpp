@@ -1,5 +1,7 @@
 #include "link/MessageStore.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -7,6 +9,23 @@
 namespace kiv {
 
 static_assert(std::is_trivially_copyable_v<KIVCommon::tKIVNGMessageData>);
+
+namespace {
+
+// The leading bytes of a record that carry its content: for a device frame its
+// kind, header and payload, a few dozen bytes of the 4 KB record. Only those
+// travel through the store, which keeps a fast stream of frames in the cache.
+std::size_t usedBytes(const KIVCommon::tKIVNGMessageData& record)
+{
+    using namespace KIVCommon;
+    if (record.messageKind != MESSAGE_KIND_DEVICE_FRAME)
+        return sizeof record;
+    const std::size_t length = std::size_t(record.frameBytes[1]) << 8 | record.frameBytes[2];
+    return offsetof(tKIVNGMessageData, frameBytes) +
+           std::min<std::size_t>(kFrameHeaderSize + length, sizeof record.frameBytes);
+}
+
+} // namespace
 
 // calloc: the zeroed slots cost no memory until records are written to them.
 CMessageStore::CMessageStore()
@@ -18,17 +37,25 @@ CMessageStore::CMessageStore()
 
 void CMessageStore::vAppend(const KIVCommon::tKIVNGMessageData& record)
 {
-    {
-        std::lock_guard guard(mLock);
-        std::memcpy(&mSlots[mWrite], &record, sizeof record);
-        mWrite = (mWrite + 1) % kCapacity;
-        if (mCount.load(std::memory_order_relaxed) == kCapacity) {
-            mRead = (mRead + 1) % kCapacity;
-            mDropped.fetch_add(1, std::memory_order_relaxed);
-        } else {
-            mCount.fetch_add(1, std::memory_order_release);
-        }
+    vAppendQuietly(record);
+    vNotifyStored();
+}
+
+void CMessageStore::vAppendQuietly(const KIVCommon::tKIVNGMessageData& record)
+{
+    std::lock_guard guard(mLock);
+    std::memcpy(&mSlots[mWrite], &record, usedBytes(record));
+    mWrite = (mWrite + 1) % kCapacity;
+    if (mCount.load(std::memory_order_relaxed) == kCapacity) {
+        mRead = (mRead + 1) % kCapacity;
+        mDropped.fetch_add(1, std::memory_order_relaxed);
+    } else {
+        mCount.fetch_add(1, std::memory_order_release);
     }
+}
+
+void CMessageStore::vNotifyStored()
+{
     // Costs no system call while nobody waits.
     mStored.notify_all();
 }
@@ -59,7 +86,10 @@ KIVCommon::tKIVNGMessageData CMessageStore::take()
         std::memset(&record, 0, sizeof record);
         return record;
     }
-    std::memcpy(&record, &mSlots[mRead], sizeof record);
+    // The bytes past a record's content were never copied in: they read 0.
+    const std::size_t used = usedBytes(mSlots[mRead]);
+    std::memcpy(&record, &mSlots[mRead], used);
+    std::memset(reinterpret_cast<unsigned char*>(&record) + used, 0, sizeof record - used);
     mRead = (mRead + 1) % kCapacity;
     mCount.fetch_sub(1, std::memory_order_release);
     return record;

@@ -26,7 +26,13 @@ public:
     CMessageStore(const CMessageStore&) = delete;
     CMessageStore& operator=(const CMessageStore&) = delete;
 
+    // Stores a record and wakes the consumers waiting for one.
     void vAppend(const KIVCommon::tKIVNGMessageData& record);
+    // Stores a record without waking anyone: a producer filing a burst of
+    // records calls vNotifyStored once after the last, so that the consumer
+    // wakes to the whole burst instead of fighting it for the lock.
+    void vAppendQuietly(const KIVCommon::tKIVNGMessageData& record);
+    void vNotifyStored();
     // Takes the oldest record; an empty store yields an all-zero record.
     KIVCommon::tKIVNGMessageData take();
     bool bIsEmpty() const { return mCount.load(std::memory_order_acquire) < 1; }

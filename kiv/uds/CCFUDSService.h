@@ -27,6 +27,7 @@ public:
     ~CCFUDSService() override;
 
     void vRun() override;
+    const char* threadName() const override { return "kiv-uds"; }
     // Clears the running flag and wakes the worker.
     void vStop();
 

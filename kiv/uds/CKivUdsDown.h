@@ -32,6 +32,7 @@ public:
 
     // The tester-present worker.
     void vRun() override;
+    const char* threadName() const override { return "kiv-uds-tester"; }
 
     // Loads the steps of a sequence file with the configuration: 0, or 51 when
     // the file cannot be read, holds no step, has a step line without all its

@@ -19,6 +19,7 @@ tKIVNGMessageData numbered(std::uint32_t n)
     tKIVNGMessageData record;
     std::memset(&record, 0, sizeof record);
     record.frameBytes[0] = 0xF1;
+    record.frameBytes[2] = sizeof n;
     std::memcpy(record.frameBytes + 3, &n, sizeof n);
     return record;
 }
@@ -75,6 +76,30 @@ TEST(MessageStore, ConcurrentWriterAndReaderLoseNothingBelowCapacity)
         ++expected;
     }
     writer.join();
+}
+
+TEST(MessageStore, RecordsComeOutWholeWithNothingPastTheirContent)
+{
+    kiv::CMessageStore store;
+    // A long frame leaves its bytes in the slot it passed through.
+    tKIVNGMessageData longFrame = numbered(1);
+    longFrame.frameBytes[1] = 0x07;
+    longFrame.frameBytes[2] = 0xFD;
+    std::memset(longFrame.frameBytes + 7, 0xAB, 0x7FD - 4);
+    for (std::size_t n = 0; n < kiv::CMessageStore::kCapacity; ++n) {
+        store.vAppend(longFrame);
+        store.take();
+    }
+    const tKIVNGMessageData frame = numbered(2);
+    tKIVNGMessageData uds;
+    std::memset(&uds, 0x5C, sizeof uds);
+    uds.messageKind = MESSAGE_KIND_UDS_RESPONSE;
+    const tKIVNGMessageData* const sentRecords[] = {&longFrame, &frame, &uds};
+    for (const tKIVNGMessageData* sent : sentRecords) {
+        store.vAppend(*sent);
+        const tKIVNGMessageData taken = store.take();
+        EXPECT_EQ(std::memcmp(&taken, sent, sizeof taken), 0) << "kind " << sent->messageKind;
+    }
 }
 
 TEST(MessageStore, OverflowCountsEveryLostRecord)
