@@ -8,14 +8,22 @@ void CListQueue::push(std::unique_ptr<CTraceData> record)
     list_.push_back(std::move(record));
 }
 
-std::unique_ptr<CTraceData> CListQueue::pop()
+void CListQueue::pushAll(std::vector<std::unique_ptr<CTraceData>>& records)
 {
+    {
+        std::lock_guard guard(lock_);
+        for (auto& record : records)
+            list_.push_back(std::move(record));
+    }
+    records.clear();
+}
+
+std::deque<std::unique_ptr<CTraceData>> CListQueue::popAll()
+{
+    std::deque<std::unique_ptr<CTraceData>> all;
     std::lock_guard guard(lock_);
-    if (list_.empty())
-        return nullptr;
-    auto record = std::move(list_.front());
-    list_.pop_front();
-    return record;
+    all.swap(list_);
+    return all;
 }
 
 bool CListQueue::isEmpty() const

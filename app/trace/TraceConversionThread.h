@@ -4,6 +4,7 @@
 #include "trace/TraceEvent.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -18,6 +19,11 @@ namespace kivplus {
 // The trace conversion thread: turns posted events into trace records and
 // queues them for distribution. The trace base time is read and written by
 // this thread only, and outlives it (it is never reset while the program runs).
+//
+// After a quiet time the first events are converted at once. While events
+// flow the thread does not wake for each burst: it converts what has come when
+// the distribution asks for it (convertPending, before each batch) or after
+// kGatherTime, whichever is first.
 class TraceConversionThread {
 public:
     // queued, when given, is called on this thread after each run of records
@@ -33,6 +39,11 @@ public:
     void post(std::vector<std::unique_ptr<sTraceEvent>>& events);
     // Converts what was posted before, then ends the thread and waits for it.
     void quit();
+    // Returns once every event posted before the call has been converted and
+    // queued (or the thread is ending).
+    void convertPending();
+
+    static constexpr std::chrono::milliseconds kGatherTime{50};
 
     // Frames converted, and frames dropped because tracing was off or the frame
     // could not be traced.
@@ -49,9 +60,14 @@ private:
     std::function<void()> queued_;
 
     std::mutex lock_;
-    std::condition_variable wake_;
+    std::condition_variable wake_;       // to the thread: events, a request, quit
+    std::condition_variable batchDone_;
     std::deque<std::unique_ptr<sTraceEvent>> events_;
     bool quit_ = false;
+    bool idle_ = false;         // waiting for the first events after a quiet time
+    bool requested_ = false;    // convertPending waits
+    std::uint64_t taken_ = 0;   // batches taken from events_
+    std::uint64_t done_ = 0;    // batches converted and queued
     std::atomic<std::uint64_t> converted_{0};
     std::atomic<std::uint64_t> dropped_{0};
     std::thread thread_;

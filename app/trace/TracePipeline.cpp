@@ -122,6 +122,7 @@ bool TracePipeline::postEvents(std::vector<std::unique_ptr<sTraceEvent>>& events
 void TracePipeline::distributeLoop()
 {
     while (connected_.load()) {
+        convertPendingEvents();
         const bool held = !distributeOnce();
         if (cycle_)
             cycle_();
@@ -141,6 +142,19 @@ void TracePipeline::distributeLoop()
     }
 }
 
+void TracePipeline::convertPendingEvents()
+{
+    TraceConversionThread* converter = nullptr;
+    {
+        std::lock_guard guard(conversionLock_);
+        converter = converter_.get();
+    }
+    // Not under the lock, which the session needs to post events meanwhile:
+    // the converter lives until stopTracing, which ends this thread first.
+    if (converter)
+        converter->convertPending();
+}
+
 void TracePipeline::recordsQueued()
 {
     std::lock_guard guard(sleepLock_);
@@ -154,7 +168,6 @@ bool TracePipeline::distributeOnce()
     if (queue_.isEmpty())
         return true;
     std::lock_guard guard(batchLock_);
-    const std::size_t n = queue_.count();
     if (graphSetUp_.load() || (graph_ && graph_->holdsBatches()))
         return false;
     for (TraceViewHost* host : windows_) {
@@ -164,10 +177,7 @@ bool TracePipeline::distributeOnce()
 
     std::array<int, WindowCount> accepted{};
     int graphAccepted = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::unique_ptr<CTraceData> record = queue_.pop();
-        if (!record)
-            continue;
+    for (const std::unique_ptr<CTraceData>& record : queue_.popAll()) {
         const int limit = std::min(capacity(), liveLog_.capacity());
         if (!liveLog_.hasRecords() || liveLog_.count() >= limit) {
             rollOverLocked();

@@ -108,6 +108,9 @@ public:
     std::uint64_t rollOvers() const { return rollOvers_.load(); }
 
 private:
+    // Has the conversion thread convert every event posted so far (the
+    // distribution thread, before each batch).
+    void convertPendingEvents();
     void distributeLoop();
     void rollOverLocked();
     void prepareWindowLocked(TraceViewHost& host);

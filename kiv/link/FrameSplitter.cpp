@@ -8,15 +8,11 @@ using namespace KIVCommon;
 
 std::size_t CFrameSplitter::extract(CByteRing& ring, CMessageStores& stores)
 {
-    const std::size_t filed = extractQuietly(ring, stores);
-    if (filed > 0) {
-        stores.event.vNotifyStored();
-        stores.response.vNotifyStored();
-    }
-    return filed;
+    CStoreBurst burst(stores);
+    return extractInto(ring, burst);
 }
 
-std::size_t CFrameSplitter::extractQuietly(CByteRing& ring, CMessageStores& stores)
+std::size_t CFrameSplitter::extractInto(CByteRing& ring, CStoreBurst& burst)
 {
     std::size_t filed = 0;
     for (;;) {
@@ -64,7 +60,7 @@ std::size_t CFrameSplitter::extractQuietly(CByteRing& ring, CMessageStores& stor
             ring.bTake(frame[kFrameHeaderSize + i]);
 
         mRecord.messageKind = MESSAGE_KIND_DEVICE_FRAME;
-        stores[isEventFrameType(type) ? MESSAGE_STORE_EVENT : MESSAGE_STORE_RESPONSE].vAppendQuietly(mRecord);
+        burst.vAppend(isEventFrameType(type) ? MESSAGE_STORE_EVENT : MESSAGE_STORE_RESPONSE, mRecord);
         mStallCount = 0;
         ++filed;
     }

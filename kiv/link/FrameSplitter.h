@@ -29,7 +29,7 @@ public:
     int stallCount() const { return mStallCount; }
 
 private:
-    std::size_t extractQuietly(CByteRing& ring, CMessageStores& stores);
+    std::size_t extractInto(CByteRing& ring, CStoreBurst& burst);
 
     int mStallCount = 0;
     int mLastStallLength = 0;

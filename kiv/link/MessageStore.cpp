@@ -37,13 +37,16 @@ CMessageStore::CMessageStore()
 
 void CMessageStore::vAppend(const KIVCommon::tKIVNGMessageData& record)
 {
-    vAppendQuietly(record);
-    vNotifyStored();
+    {
+        std::lock_guard guard(mLock);
+        vAppendLocked(record);
+    }
+    // Costs no system call while nobody waits.
+    mStored.notify_all();
 }
 
-void CMessageStore::vAppendQuietly(const KIVCommon::tKIVNGMessageData& record)
+void CMessageStore::vAppendLocked(const KIVCommon::tKIVNGMessageData& record)
 {
-    std::lock_guard guard(mLock);
     std::memcpy(&mSlots[mWrite], &record, usedBytes(record));
     mWrite = (mWrite + 1) % kCapacity;
     if (mCount.load(std::memory_order_relaxed) == kCapacity) {
@@ -52,12 +55,6 @@ void CMessageStore::vAppendQuietly(const KIVCommon::tKIVNGMessageData& record)
     } else {
         mCount.fetch_add(1, std::memory_order_release);
     }
-}
-
-void CMessageStore::vNotifyStored()
-{
-    // Costs no system call while nobody waits.
-    mStored.notify_all();
 }
 
 bool CMessageStore::bWait(std::chrono::milliseconds timeout)
@@ -93,6 +90,29 @@ KIVCommon::tKIVNGMessageData CMessageStore::take()
     mRead = (mRead + 1) % kCapacity;
     mCount.fetch_sub(1, std::memory_order_release);
     return record;
+}
+
+CStoreBurst::~CStoreBurst()
+{
+    const bool events = mEventLock.owns_lock();
+    const bool responses = mResponseLock.owns_lock();
+    if (events)
+        mEventLock.unlock();
+    if (responses)
+        mResponseLock.unlock();
+    if (events)
+        mStores.event.mStored.notify_all();
+    if (responses)
+        mStores.response.mStored.notify_all();
+}
+
+void CStoreBurst::vAppend(KIVCommon::MESSAGE_STORE_TYPE type, const KIVCommon::tKIVNGMessageData& record)
+{
+    CMessageStore& store = mStores[type];
+    std::unique_lock<std::mutex>& lock = &store == &mStores.event ? mEventLock : mResponseLock;
+    if (!lock.owns_lock())
+        lock = std::unique_lock(store.mLock);
+    store.vAppendLocked(record);
 }
 
 } // namespace kiv

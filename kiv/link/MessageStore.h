@@ -28,11 +28,6 @@ public:
 
     // Stores a record and wakes the consumers waiting for one.
     void vAppend(const KIVCommon::tKIVNGMessageData& record);
-    // Stores a record without waking anyone: a producer filing a burst of
-    // records calls vNotifyStored once after the last, so that the consumer
-    // wakes to the whole burst instead of fighting it for the lock.
-    void vAppendQuietly(const KIVCommon::tKIVNGMessageData& record);
-    void vNotifyStored();
     // Takes the oldest record; an empty store yields an all-zero record.
     KIVCommon::tKIVNGMessageData take();
     bool bIsEmpty() const { return mCount.load(std::memory_order_acquire) < 1; }
@@ -47,6 +42,9 @@ public:
     void vWake();
 
 private:
+    friend class CStoreBurst;
+    void vAppendLocked(const KIVCommon::tKIVNGMessageData& record);   // mLock held
+
     std::mutex mLock;
     std::condition_variable mStored;
     std::uint64_t mWakes = 0;   // guarded by mLock
@@ -69,6 +67,26 @@ struct CMessageStores {
     {
         return type == KIVCommon::MESSAGE_STORE_EVENT ? event : response;
     }
+};
+
+// Files a burst of records (the frames of one read) into the stores: each
+// store is locked once, from its first record to the end of the burst, and
+// its consumers are woken once, when the burst ends. So a consumer wakes to
+// the whole burst instead of fighting the producer for the lock record by
+// record.
+class CStoreBurst {
+public:
+    explicit CStoreBurst(CMessageStores& stores) : mStores(stores) {}
+    ~CStoreBurst();
+    CStoreBurst(const CStoreBurst&) = delete;
+    CStoreBurst& operator=(const CStoreBurst&) = delete;
+
+    void vAppend(KIVCommon::MESSAGE_STORE_TYPE type, const KIVCommon::tKIVNGMessageData& record);
+
+private:
+    CMessageStores& mStores;
+    std::unique_lock<std::mutex> mEventLock;
+    std::unique_lock<std::mutex> mResponseLock;
 };
 
 } // namespace kiv
