@@ -2,7 +2,9 @@
 // python-can on the same files in the same run, and our ASC reading beside
 // can-utils' asc2log on an ASC file written by python-can's ASCWriter.
 //
-//   trace_log_formats [RECORDS] [--no-python]
+//   trace_log_formats [RECORDS] [--no-python] [FORMAT...]
+//
+// Without FORMAT every format is measured (kl asc csv blf log trc).
 //
 // Figures are printed raw and outside the machine's recorded pauses.
 #include "PauseWatcher.h"
@@ -11,6 +13,7 @@
 #include "trace/LogFormats.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,12 +121,18 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);   // figures appear as they are measured
     int records = 1000000;
     bool withPython = true;
+    std::vector<std::string> formats;
     for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--no-python")
+        const std::string arg = argv[i];
+        if (arg == "--no-python")
             withPython = false;
+        else if (!arg.empty() && std::isdigit(static_cast<unsigned char>(arg[0])))
+            records = std::stoi(arg);
         else
-            records = std::stoi(argv[i]);
+            formats.push_back(arg);
     }
+    if (formats.empty())
+        formats = {"kl", "asc", "csv", "blf", "log", "trc"};
     withPython = withPython && havePythonCan();
     const auto folder = fs::temp_directory_path() / "kivbench-logs";
     fs::create_directories(folder);
@@ -140,7 +149,8 @@ int main(int argc, char** argv)
         log.add(tracebench::benchRecord(i, 2000));
 
     std::printf("%d records per format%s\n", records, withPython ? "" : " (python-can not measured)");
-    for (const char* format : {"kl", "asc", "csv", "blf", "log", "trc"}) {
+    for (const std::string& formatName : formats) {
+        const char* format = formatName.c_str();
         const std::string path = (folder / (std::string("bench.") + format)).string();
         std::printf("%s\n", format);
         int saved = 0;

@@ -65,17 +65,6 @@ char* appendDecimal(char* out, std::uint64_t value)
     return out;
 }
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra)
 {
     // The record is zero-filled, so each text is put in place with its length;

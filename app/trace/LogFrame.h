@@ -40,6 +40,12 @@ char* appendHexDigits(char* out, std::uint32_t value, int digits);
 // Writes value in decimal; returns the end.
 char* appendDecimal(char* out, std::uint64_t value);
 // Value of a hexadecimal digit, -1 for any other character.
-int hexValue(char c);
+inline int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    const char upper = char(c & ~0x20);
+    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
+}
 
 } // namespace kivplus

@@ -4,13 +4,6 @@
 
 namespace kivplus {
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t'; }
-bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-
-} // namespace
-
 bool LogLineReader::fill()
 {
     chunkPos_ = 0;
@@ -69,52 +62,6 @@ long countLogFileLines(const char* path)
     }
     std::fclose(file);
     return lines;
-}
-
-void LineCursor::skipSpaces()
-{
-    while (pos_ < line_.size() && isSpace(line_[pos_]))
-        ++pos_;
-}
-
-std::string_view LineCursor::token()
-{
-    skipSpaces();
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && !isSpace(line_[pos_]) && !isLineEnd(line_[pos_]))
-        ++pos_;
-    return line_.substr(start, pos_ - start);
-}
-
-std::string_view LineCursor::field()
-{
-    skipSpaces();
-    const std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ',' && !isLineEnd(line_[pos_]))
-        ++pos_;
-    const std::string_view value = line_.substr(start, pos_ - start);
-    if (pos_ < line_.size() && line_[pos_] == ',')
-        ++pos_;
-    return value;
-}
-
-std::string_view LineCursor::rest(std::size_t maxLength)
-{
-    skipSpaces();
-    return restFromHere(maxLength);
-}
-
-std::string_view LineCursor::restFromHere(std::size_t maxLength) const
-{
-    std::size_t end = pos_;
-    while (end < line_.size() && !isLineEnd(line_[end]) && end - pos_ < maxLength)
-        ++end;
-    return line_.substr(pos_, end - pos_);
-}
-
-bool LineCursor::atEnd() const
-{
-    return pos_ >= line_.size() || isLineEnd(line_[pos_]);
 }
 
 bool parseScaledDecimal(std::string_view text, int fractionDigits, std::uint64_t maxWhole, std::uint64_t& value)

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 namespace kivplus {
@@ -35,24 +37,64 @@ private:
 // 1 + the number of LF bytes in the file; 0 when it cannot be opened.
 long countLogFileLines(const char* path);
 
-// Reads fields and tokens of one line without ever leaving it.
+// Reads fields and tokens of one line without ever leaving it. Inline: the
+// text log readers call it for every field of every line.
 class LineCursor {
 public:
     explicit LineCursor(std::string_view line) : line_(line) {}
 
-    void skipSpaces();
+    void skipSpaces()
+    {
+        while (pos_ < line_.size() && isSpace(line_[pos_]))
+            ++pos_;
+    }
     // The characters after any spaces up to the next space, tab, CR or LF.
-    std::string_view token();
+    std::string_view token()
+    {
+        skipSpaces();
+        const std::size_t start = pos_;
+        while (pos_ < line_.size() && !isSpace(line_[pos_]) && !isLineEnd(line_[pos_]))
+            ++pos_;
+        return line_.substr(start, pos_ - start);
+    }
     // The characters after any spaces up to the next comma, which is consumed;
     // without a comma, up to CR or LF.
-    std::string_view field();
+    std::string_view field()
+    {
+        skipSpaces();
+        const std::size_t start = pos_;
+        while (pos_ < line_.size() && line_[pos_] != ',' && !isLineEnd(line_[pos_]))
+            ++pos_;
+        const std::string_view value = line_.substr(start, pos_ - start);
+        if (pos_ < line_.size() && line_[pos_] == ',')
+            ++pos_;
+        return value;
+    }
     // The characters after any spaces up to CR or LF, at most maxLength of them.
-    std::string_view rest(std::size_t maxLength);
+    std::string_view rest(std::size_t maxLength)
+    {
+        skipSpaces();
+        return restFromHere(maxLength);
+    }
     // The characters from the current position up to CR or LF, at most maxLength of them.
-    std::string_view restFromHere(std::size_t maxLength) const;
-    bool atEnd() const;
+    std::string_view restFromHere(std::size_t maxLength) const
+    {
+        if (pos_ >= line_.size())
+            return {};
+        std::size_t length = std::min(maxLength, line_.size() - pos_);
+        const char* start = line_.data() + pos_;
+        for (const char end : {'\n', '\r'}) {
+            if (const void* at = std::memchr(start, end, length))
+                length = std::size_t(static_cast<const char*>(at) - start);
+        }
+        return {start, length};
+    }
+    bool atEnd() const { return pos_ >= line_.size() || isLineEnd(line_[pos_]); }
 
 private:
+    static bool isSpace(char c) { return c == ' ' || c == '\t'; }
+    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
+
     std::string_view line_;
     std::size_t pos_ = 0;
 };
