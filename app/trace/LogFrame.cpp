@@ -37,21 +37,6 @@ void formatTime(std::uint64_t micros, char (&text)[18])
 
 } // namespace
 
-char* appendHex(char* out, std::uint32_t value)
-{
-    int digits = 1;
-    while (digits < 8 && (value >> (4 * digits)) != 0)
-        ++digits;
-    return appendHexDigits(out, value, digits);
-}
-
-char* appendHexDigits(char* out, std::uint32_t value, int digits)
-{
-    for (int i = digits - 1; i >= 0; --i)
-        *out++ = kHex[(value >> (4 * i)) & 0xF];
-    return out;
-}
-
 char* appendDecimal(char* out, std::uint64_t value)
 {
     char digits[20];

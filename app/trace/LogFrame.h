@@ -2,6 +2,8 @@
 
 #include "trace/CTraceData.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,19 +35,40 @@ void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& e
 // without an identifier).
 bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFrame& frame);
 
-// Writes value as upper-case hexadecimal without leading zeros; returns the end.
-char* appendHex(char* out, std::uint32_t value);
 // Writes value as exactly `digits` upper-case hexadecimal digits; returns the end.
-char* appendHexDigits(char* out, std::uint32_t value, int digits);
+inline char* appendHexDigits(char* out, std::uint32_t value, int digits)
+{
+    for (int i = digits - 1; i >= 0; --i)
+        *out++ = "0123456789ABCDEF"[(value >> (4 * i)) & 0xF];
+    return out;
+}
+// Writes value as upper-case hexadecimal without leading zeros; returns the end.
+inline char* appendHex(char* out, std::uint32_t value)
+{
+    int digits = 1;
+    while (digits < 8 && (value >> (4 * digits)) != 0)
+        ++digits;
+    return appendHexDigits(out, value, digits);
+}
 // Writes value in decimal; returns the end.
 char* appendDecimal(char* out, std::uint64_t value);
+// The value of each character as a hexadecimal digit, -1 for a non-digit. A
+// look-up, without branches: log data are random digits, which would defeat
+// the branch prediction of comparisons.
+inline constexpr std::array<std::int8_t, 256> kHexDigitValues = [] {
+    std::array<std::int8_t, 256> values{};
+    for (int c = 0; c < 256; ++c)
+        values[std::size_t(c)] = c >= '0' && c <= '9'   ? std::int8_t(c - '0')
+                                 : c >= 'A' && c <= 'F' ? std::int8_t(c - 'A' + 10)
+                                 : c >= 'a' && c <= 'f' ? std::int8_t(c - 'a' + 10)
+                                                        : std::int8_t(-1);
+    return values;
+}();
+
 // Value of a hexadecimal digit, -1 for any other character.
 inline int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char upper = char(c & ~0x20);
-    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : -1;
+    return kHexDigitValues[static_cast<unsigned char>(c)];
 }
 
 } // namespace kivplus

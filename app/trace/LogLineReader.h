@@ -102,6 +102,38 @@ private:
 // A decimal number "whole[.fraction]" scaled to fractionDigits decimals
 // (further decimals are ignored): "1.5" with 3 digits gives 1500. False when
 // the text is not such a number or its whole part grows past maxWhole.
-bool parseScaledDecimal(std::string_view text, int fractionDigits, std::uint64_t maxWhole, std::uint64_t& value);
+// Inline: the text log readers call it for the time of every line.
+inline bool parseScaledDecimal(std::string_view text, int fractionDigits, std::uint64_t maxWhole, std::uint64_t& value)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::uint64_t whole = 0;
+    std::size_t at = 0;
+    for (; at < text.size() && isDigit(text[at]); ++at) {
+        if (whole > maxWhole)
+            return false;
+        whole = whole * 10 + std::uint64_t(text[at] - '0');
+    }
+    if (at == 0)
+        return false;
+    std::uint64_t fraction = 0;
+    std::uint64_t scale = 1;
+    int digits = 0;
+    if (at < text.size() && text[at] == '.') {
+        for (++at; at < text.size() && isDigit(text[at]); ++at) {
+            if (digits < fractionDigits) {
+                fraction = fraction * 10 + std::uint64_t(text[at] - '0');
+                ++digits;
+            }
+        }
+    }
+    if (at != text.size())
+        return false;
+    for (; digits < fractionDigits; ++digits)
+        fraction *= 10;
+    for (int i = 0; i < fractionDigits; ++i)
+        scale *= 10;
+    value = whole * scale + fraction;
+    return true;
+}
 
 } // namespace kivplus
