@@ -7,6 +7,7 @@
 #include "trace/ui/CAddMessageIdDlg.h"
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 #include "trace/ui/CTraceMessageInfoDlg.h"
+#include "trace/ui/TraceCellDelegate.h"
 #include "trace/ui/TraceListModel.h"
 #include "trace/ui/TraceWindowContext.h"
 
@@ -73,6 +74,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     setWindowTitle(titleOfKind(kind));
 
     list_->setModel(model_);
+    list_->setItemDelegate(new TraceCellDelegate(list_));
     list_->setShowGrid(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
