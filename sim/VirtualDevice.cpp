@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -63,14 +64,24 @@ void VirtualDevice::start()
     if (mReader.joinable() || mHungUp)
         return;
     mStop = false;
+    mStopFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     mReader = std::thread([this] { readerLoop(); });
 }
 
 void VirtualDevice::stop()
 {
     mStop = true;
-    if (mReader.joinable() && mReader.get_id() != std::this_thread::get_id())
+    if (mStopFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(mStopFd, &one, sizeof one);
+    }
+    if (mReader.joinable() && mReader.get_id() != std::this_thread::get_id()) {
         mReader.join();
+        if (mStopFd >= 0) {
+            ::close(mStopFd);
+            mStopFd = -1;
+        }
+    }
 }
 
 void VirtualDevice::setHandler(std::uint8_t type, Handler handler)
@@ -180,10 +191,16 @@ void VirtualDevice::logTranscript(const char* direction, std::uint8_t type, cons
 void VirtualDevice::readerLoop()
 {
     std::uint8_t buffer[4096];
+    // Sleeps until the PC writes or stop() is called; without a stop
+    // descriptor it looks at the flag every kPollMs.
     while (!mStop) {
-        pollfd p{mMaster, POLLIN, 0};
-        if (::poll(&p, 1, kPollMs) <= 0 || !(p.revents & POLLIN))
+        pollfd p[2] = {{mMaster, POLLIN, 0}, {mStopFd, POLLIN, 0}};
+        const int ready = ::poll(p, mStopFd >= 0 ? 2 : 1, mStopFd >= 0 ? -1 : kPollMs);
+        if (ready <= 0 || !(p[0].revents & POLLIN)) {
+            if (ready > 0 && p[0].revents)
+                ::poll(nullptr, 0, kPollMs);   // an error on the terminal: pace the retries
             continue;
+        }
         const ssize_t n = ::read(mMaster, buffer, sizeof buffer);
         if (n <= 0)
             continue;

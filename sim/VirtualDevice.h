@@ -97,6 +97,7 @@ private:
 
     std::vector<std::uint8_t> mInput;   // reader thread only
     std::atomic<bool> mStop{false};
+    int mStopFd = -1;   // written by stop() to wake the reader
     std::atomic<bool> mHungUp{false};
     std::thread mReader;
 };

@@ -360,11 +360,12 @@ void CTraceDlg::updateScrollBar()
 
 void CTraceDlg::refreshPage()
 {
-    list_->setUpdatesEnabled(false);
+    // No updates switched off around this: switching them on again repaints
+    // the whole list with its header and scroll bars, and the event loop
+    // paints once after the refresh anyway.
     state_.setScrollOffset(state_.scrollOffset());
     updateScrollBar();
     model_->refresh();
-    list_->setUpdatesEnabled(true);
     showStatus();
 }
 
