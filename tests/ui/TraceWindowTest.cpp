@@ -23,10 +23,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -358,6 +360,26 @@ TEST_F(TraceOnSimulator, SendSelectedCopiesTheRangeAndReplaysIt)
     EXPECT_TRUE(sendLog->button(QStringLiteral("Send All"))->isEnabled());
     EXPECT_TRUE(window().action("File/Open Log...")->isEnabled());
     saveShot(sendLog, "send_log_data");
+}
+
+// Once a page is full, new entries move the rows on show by their pixels and
+// only the new rows are painted: what the window shows must be what a full
+// repaint gives, row for row, colours included.
+TEST_F(TraceOnSimulator, RowsMovedByNewEntriesShowWhatAFullRepaintShows)
+{
+    QTableView* list = all->traceList();
+    QWidget* viewport = list->viewport();
+    waitForRows(all, 70);
+    ASSERT_GE(all->traceView().itemCount(), 70);
+    QTest::mouseClick(all->button(QStringLiteral("Log Stop")), Qt::LeftButton);
+    QTest::qWait(200);
+
+    const QRect rows(viewport->mapTo(all, QPoint(0, 0)), viewport->size());
+    const QImage shown = all->screen()->grabWindow(all->winId()).toImage().copy(rows).convertToFormat(
+        QImage::Format_RGB32);
+    const QImage repainted = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), repainted.size());
+    EXPECT_TRUE(shown == repainted) << "the window shows rows a full repaint would not";
 }
 
 TEST_F(TraceOnSimulator, DoubleClicksOpenInformationHistoryAndGraph)

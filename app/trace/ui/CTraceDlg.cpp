@@ -144,7 +144,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     refreshTimer_->setTimerType(Qt::PreciseTimer);
     connect(refreshTimer_, &QTimer::timeout, this, [this] {
         refreshPosted_.store(false);
-        refreshPage();
+        refreshWithNewEntries();
     });
     if (state_.isLive()) {
         // The status follows drops also while no batch arrives.
@@ -366,6 +366,20 @@ void CTraceDlg::refreshPage()
     state_.setScrollOffset(state_.scrollOffset());
     updateScrollBar();
     model_->refresh();
+    showStatus();
+}
+
+void CTraceDlg::refreshWithNewEntries()
+{
+    state_.setScrollOffset(state_.scrollOffset());
+    updateScrollBar();
+    // Following the newest entries, the rows on show only move down: their
+    // pixels are moved and only the new rows at the top are painted.
+    if (const int moved = model_->refreshFollowing(); moved > 0) {
+        const int rowHeight = list_->rowHeight(0);
+        QWidget* viewport = list_->viewport();
+        viewport->scroll(0, moved * rowHeight, QRect(0, 0, viewport->width(), model_->rowCount() * rowHeight));
+    }
     showStatus();
 }
 

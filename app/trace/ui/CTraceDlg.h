@@ -124,6 +124,8 @@ private:
     void startClicked();
     void stopClicked();
     void updateScrollBar();
+    // The refresh for distributed batches.
+    void refreshWithNewEntries();
     bool chooseMessageId(bool withColour, QString& id, std::uint32_t& colour);
     void showStatus();
 

@@ -99,6 +99,13 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
     }
 }
 
+void TraceListModel::rememberShownRecords()
+{
+    shown_.resize(std::size_t(rows_));
+    for (int row = 0; row < rows_; ++row)
+        shown_[std::size_t(row)] = state_.pageRow(row, counts_).record;
+}
+
 void TraceListModel::refresh()
 {
     counts_ = state_.pageCounts();
@@ -109,10 +116,32 @@ void TraceListModel::refresh()
         rows_ = rows;
         columns_ = columns;
         endResetModel();
+        rememberShownRecords();
         return;
     }
+    rememberShownRecords();
     if (rows_ > 0)
         emit dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1));
+}
+
+int TraceListModel::refreshFollowing()
+{
+    const TraceWindowState::PageCounts counts = state_.pageCounts();
+    const int added = counts.rows - counts_.rows;
+    const bool candidate = !state_.countMode() && state_.scrollOffset() == 0 && added > 0 && added < rows_ &&
+                           pageRowCount(counts.rows, 0) == rows_;
+    if (candidate) {
+        bool moved = true;
+        for (int row = added; row < rows_ && moved; ++row)
+            moved = state_.pageRow(row, counts).record == shown_[std::size_t(row - added)];
+        if (moved) {
+            counts_ = counts;
+            rememberShownRecords();
+            return added;
+        }
+    }
+    refresh();
+    return 0;
 }
 
 void TraceListModel::recolour()

@@ -4,6 +4,8 @@
 
 #include <QAbstractTableModel>
 
+#include <vector>
+
 namespace kivplus {
 
 // The page of a trace window as a table: at most 30 rows mapped onto the view
@@ -20,6 +22,11 @@ public:
 
     // The page changed (new entries, scrolling, mode, rebuild).
     void refresh();
+    // New entries may have come while the page follows the newest ones. When
+    // the rows shown before only moved down (nothing else changed), returns by
+    // how many rows, without announcing any change: the caller moves their
+    // pixels and repaints the new rows. Otherwise refreshes and returns 0.
+    int refreshFollowing();
     // Selection or highlights changed: only the colours.
     void recolour();
 
@@ -29,7 +36,10 @@ public:
 
 private:
     TraceWindowState& state_;
+    void rememberShownRecords();
+
     TraceWindowState::PageCounts counts_;   // taken at each refresh
+    std::vector<const CTraceData*> shown_;  // the record of each row, at the last refresh
     int rows_ = 0;
     int columns_ = 8;
 };
