@@ -21,7 +21,7 @@ public:
 
     static constexpr int kTextMargin = 3;
     // Laid-out texts kept; past this the cache starts again.
-    static constexpr int kCachedTexts = 4096;
+    static constexpr int kCachedTexts = 1024;
 
 private:
     const QStaticText& laidOut(const QString& text, int width, const QStyleOptionViewItem& option) const;
