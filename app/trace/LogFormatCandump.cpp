@@ -128,7 +128,7 @@ private:
             }
             const int high = hexValue(data[at]);
             const int low = at + 1 < data.size() ? hexValue(data[at + 1]) : -1;
-            if (high < 0 || low < 0)
+            if ((high | low) < 0)
                 return failFrame("the data are not pairs of hexadecimal digits");
             if (frame.size == 8)
                 return failFrame("more than 8 data bytes in a classic frame");
