@@ -1,5 +1,6 @@
 #include "trace/LogFrame.h"
 
+#include <array>
 #include <cstring>
 
 namespace kivplus {
@@ -7,7 +8,32 @@ namespace kivplus {
 namespace {
 
 constexpr std::uint64_t kMaxRecordMicros = 9999ULL * 3600 * 1000000 + 3599999999ULL;
-const char kHex[] = "0123456789ABCDEF";
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// "00" to "99": two digits at a time halve the divisions of the time text.
+constexpr auto kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[std::size_t(2 * i)] = char('0' + i / 10);
+        pairs[std::size_t(2 * i + 1)] = char('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// "00" to "FF" for each byte value.
+constexpr auto kHexPairs = [] {
+    std::array<char, 512> pairs{};
+    for (int i = 0; i < 256; ++i) {
+        pairs[std::size_t(2 * i)] = kHex[i >> 4];
+        pairs[std::size_t(2 * i + 1)] = kHex[i & 0xF];
+    }
+    return pairs;
+}();
+
+void putPair(char* out, unsigned value)
+{
+    std::memcpy(out, kDigitPairs.data() + 2 * value, 2);
+}
 
 // "HHHH:MM:SS.uuuuuu" of a time in microseconds.
 void formatTime(std::uint64_t micros, char (&text)[18])
@@ -16,22 +42,17 @@ void formatTime(std::uint64_t micros, char (&text)[18])
     const unsigned hours = unsigned(seconds / 3600);
     const unsigned minutes = unsigned(seconds % 3600 / 60);
     const unsigned secs = unsigned(seconds % 60);
-    unsigned fraction = unsigned(micros % 1000000);
-    text[0] = char('0' + hours / 1000);
-    text[1] = char('0' + hours / 100 % 10);
-    text[2] = char('0' + hours / 10 % 10);
-    text[3] = char('0' + hours % 10);
+    const unsigned fraction = unsigned(micros % 1000000);
+    putPair(text, hours / 100);
+    putPair(text + 2, hours % 100);
     text[4] = ':';
-    text[5] = char('0' + minutes / 10);
-    text[6] = char('0' + minutes % 10);
+    putPair(text + 5, minutes);
     text[7] = ':';
-    text[8] = char('0' + secs / 10);
-    text[9] = char('0' + secs % 10);
+    putPair(text + 8, secs);
     text[10] = '.';
-    for (int i = 16; i >= 11; --i) {
-        text[i] = char('0' + fraction % 10);
-        fraction /= 10;
-    }
+    putPair(text + 11, fraction / 10000);
+    putPair(text + 13, fraction / 100 % 100);
+    putPair(text + 15, fraction % 100);
     text[17] = 0;
 }
 
@@ -82,8 +103,8 @@ void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& e
     for (int i = 0; i < dlc; ++i) {
         if (i)
             *out++ = ' ';
-        *out++ = kHex[frame.data[i] >> 4];
-        *out++ = kHex[frame.data[i] & 0xF];
+        std::memcpy(out, kHexPairs.data() + 2 * frame.data[i], 2);
+        out += 2;
     }
     record.dataLength = std::int32_t(out - record.dataText);
 }
