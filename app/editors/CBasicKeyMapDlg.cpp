@@ -773,15 +773,22 @@ void CBasicKeyMapDlg::addIgnitionKey()
     }
 }
 
-void CBasicKeyMapDlg::addProgressiveKey()
+int CBasicKeyMapDlg::selectedSignalRow()
 {
     const auto selected = signals_->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        if (signals_->rowCount() > 0)
-            signals_->selectRow(signals_->rowCount() - 1);
-        app_.prompt().information(edittext::kSelectSignal);
+    if (!selected.isEmpty())
+        return selected.front().row();
+    if (signals_->rowCount() > 0)
+        signals_->selectRow(signals_->rowCount() - 1);
+    app_.prompt().information(edittext::kSelectSignal);
+    return -1;
+}
+
+void CBasicKeyMapDlg::addProgressiveKey()
+{
+    const int signalRow = selectedSignalRow();
+    if (signalRow < 0)
         return;
-    }
     if (!database_ || !selectedMessage())
         return;
     MessagePrefill from = prefill();
@@ -789,7 +796,7 @@ void CBasicKeyMapDlg::addProgressiveKey()
         app_.prompt().error(edittext::kErrorTryAgain);
         return;
     }
-    const SignalRow row = rowTexts(selected.front().row());
+    const SignalRow row = rowTexts(signalRow);
     const std::string channel = std::to_string(channel_ + 1);
     const ProgressiveDialogInput input = progressiveInputForNewKey(from, row, channel);
     CInputProgressiveDlg dialog(input, app_.progressive(), app_.mode(), app_.prompt(), this);
@@ -801,17 +808,12 @@ void CBasicKeyMapDlg::addProgressiveKey()
 
 void CBasicKeyMapDlg::editSignal()
 {
-    const auto selected = signals_->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        if (signals_->rowCount() > 0)
-            signals_->selectRow(signals_->rowCount() - 1);
-        app_.prompt().information(edittext::kSelectSignal);
+    const int row = selectedSignalRow();
+    if (row < 0)
         return;
-    }
     const tDbMessage* message = selectedMessage();
     if (!database_ || !message)
         return;
-    const int row = selected.front().row();
     const SignalRow texts = rowTexts(row);
     SignalDetailsInput input;
     input.messageName = message->name;

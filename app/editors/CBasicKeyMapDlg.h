@@ -95,6 +95,9 @@ private:
     MessagePrefill prefill() const;
     FrameBlockValues prefillBlock() const;
     SignalRow rowTexts(int row) const;
+    // The selected signal's row; without one, -1 after the last row was
+    // selected and the user asked to choose a signal.
+    int selectedSignalRow();
     void fillSignalRow(int row, const tDbSignal& signal);
     QTreeWidgetItem* selectedItem() const;
     KeyTreeLists lists() const;

@@ -25,18 +25,6 @@ TraceConversionThread::~TraceConversionThread()
     quit();
 }
 
-void TraceConversionThread::post(std::unique_ptr<sTraceEvent> event)
-{
-    bool wake = false;
-    {
-        std::lock_guard guard(lock_);
-        events_.push_back(std::move(event));
-        wake = idle_;
-    }
-    if (wake)
-        wake_.notify_one();
-}
-
 void TraceConversionThread::post(std::vector<std::unique_ptr<sTraceEvent>>& events)
 {
     bool wake = false;

@@ -34,7 +34,6 @@ public:
     TraceConversionThread(const TraceConversionThread&) = delete;
     TraceConversionThread& operator=(const TraceConversionThread&) = delete;
 
-    void post(std::unique_ptr<sTraceEvent> event);
     // Takes every event out of `events` (left empty) with one wake-up.
     void post(std::vector<std::unique_ptr<sTraceEvent>>& events);
     // Converts what was posted before, then ends the thread and waits for it.

@@ -98,13 +98,9 @@ void TracePipeline::stopTracing()
 
 bool TracePipeline::postEvent(std::unique_ptr<sTraceEvent> event)
 {
-    std::lock_guard guard(conversionLock_);
-    if (!converter_) {
-        unposted_.fetch_add(1);
-        return false;
-    }
-    converter_->post(std::move(event));
-    return true;
+    std::vector<std::unique_ptr<sTraceEvent>> one;
+    one.push_back(std::move(event));
+    return postEvents(one);
 }
 
 bool TracePipeline::postEvents(std::vector<std::unique_ptr<sTraceEvent>>& events)

@@ -2,6 +2,7 @@
 
 #include "platform/ThreadName.h"
 #include "trace/CTraceView.h"
+#include "trace/LogFrame.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -15,14 +16,6 @@ namespace kivplus {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
-}
 
 // Reads the clock on the last processor the thread may run on, as the key
 // runners do, so that every replay measures from the same counter.

@@ -1,5 +1,7 @@
 #include "Command.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 
 namespace kivtool {
@@ -27,6 +29,16 @@ bool takeFlag(Args& args, const std::string& name)
         return false;
     args.erase(it);
     return true;
+}
+
+sigset_t blockStopSignals()
+{
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    return stopSignals;
 }
 
 } // namespace kivtool

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -24,5 +25,9 @@ struct Registration {
 // Small helpers shared by the command files.
 bool takeOption(Args& args, const std::string& name, std::string& value);
 bool takeFlag(Args& args, const std::string& name);
+// Blocks SIGINT and SIGTERM for this thread and every thread started from it
+// on, so that the command takes them with sigwait or sigtimedwait; returns
+// the set to wait on.
+sigset_t blockStopSignals();
 
 } // namespace kivtool

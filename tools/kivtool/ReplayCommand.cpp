@@ -91,11 +91,7 @@ int runReplay(const kivtool::Args& arguments)
         return 0;
     }
 
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivtool::blockStopSignals();
 
     kivtool::ConsolePrompt prompt;
     kivplus::DeviceSession session(prompt);

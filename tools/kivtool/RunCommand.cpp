@@ -152,11 +152,7 @@ int runRun(const kivtool::Args& arguments)
 
     // SIGINT and SIGTERM are taken by the waits below; every thread started
     // from here on inherits the block.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivtool::blockStopSignals();
 
     kivplus::DeviceSession session(prompt);
     if (!session.connect(port)) {

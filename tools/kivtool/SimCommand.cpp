@@ -63,11 +63,7 @@ int runSim(const kivtool::Args& arguments)
 
     // The signals are taken by sigwait below; every thread started from here
     // on inherits the block.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivtool::blockStopSignals();
 
     try {
         kivsim::Simulator sim;

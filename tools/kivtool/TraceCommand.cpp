@@ -95,11 +95,7 @@ int runTrace(const kivtool::Args& arguments)
 
     // The stop signals are taken by sigtimedwait; every thread started from
     // here on inherits the block.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGINT);
-    sigaddset(&stopSignals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const sigset_t stopSignals = kivtool::blockStopSignals();
 
     kivtool::ConsolePrompt prompt;
     kivplus::DeviceSession session(prompt);

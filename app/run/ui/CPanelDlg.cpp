@@ -196,16 +196,16 @@ void CPanelDlg::redrawButtons(int parameter)
 {
     const bool progressive = parameter == 2;
     for (int i = 0; i < kPanelKeyButtons; ++i) {
-        const PanelKeyButton& spec = kPanelKeys[static_cast<std::size_t>(i)];
-        keyField(i)->setText(QString::fromStdString(board_.keyFieldText(spec.controlType, spec.controlNumber)));
-        if ((spec.controlType == PANEL_PROGRESSIVE) == progressive)
-            paintButton(keyButton(i), board_.isKeyRunning(spec.controlType, spec.controlNumber));
+        const PanelKeyButton& button = kPanelKeys[static_cast<std::size_t>(i)];
+        keyField(i)->setText(QString::fromStdString(board_.keyFieldText(button.controlType, button.controlNumber)));
+        if ((button.controlType == PANEL_PROGRESSIVE) == progressive)
+            paintButton(keyButton(i), board_.isKeyRunning(button.controlType, button.controlNumber));
     }
     if (!progressive)
         return;
     for (int i = 0; i < kPanelSweepButtons; ++i) {
-        const PanelSweepButton& spec = kPanelSweeps[static_cast<std::size_t>(i)];
-        paintButton(sweepButton(i), board_.isSweepActive(spec.controlNumber, spec.direction));
+        const PanelSweepButton& button = kPanelSweeps[static_cast<std::size_t>(i)];
+        paintButton(sweepButton(i), board_.isSweepActive(button.controlNumber, button.direction));
     }
 }
 
