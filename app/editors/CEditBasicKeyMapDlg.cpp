@@ -115,12 +115,7 @@ void CEditBasicKeyMapDlg::accept()
     const InputCheck check = checkEditBasicKey(keyMap_, keyName_, depth_, frameIndex_, mode_, values);
     if (!check.ok()) {
         prompt_.information(check.message);
-        if (check.field == FocusField::RunTime)
-            focusWithSelection(runTime_);
-        else if (check.field == FocusField::SleepTime)
-            focusWithSelection(sleepTime_);
-        else
-            block_->focusField(check.field, check.byteIndex);
+        focusRefusedField(check, *block_, runTime_, sleepTime_);
         return;
     }
     applyEditBasicKey(keyMap_, keyName_, depth_, frameIndex_, mode_, values);

@@ -141,12 +141,7 @@ void CInputBasicKeyMapDlg::accept()
     const InputCheck check = checkInputBasicKey(values, keyMap_, mode_, result_);
     if (!check.ok()) {
         prompt_.information(check.message);
-        if (check.field == FocusField::RunTime)
-            focusWithSelection(runTime_);
-        else if (check.field == FocusField::SleepTime)
-            focusWithSelection(sleepTime_);
-        else
-            block_->focusField(check.field, check.byteIndex);
+        focusRefusedField(check, *block_, runTime_, sleepTime_);
         return;
     }
     QDialog::accept();

@@ -4,6 +4,7 @@
 #include "platform/UserPrompt.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>

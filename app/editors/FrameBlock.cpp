@@ -1,5 +1,7 @@
 #include "editors/FrameBlock.h"
 
+#include "editors/DialogSupport.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -297,6 +299,16 @@ void FrameBlock::focusField(FocusField field, int byteIndex)
     target->setFocus();
     if (auto* edit = qobject_cast<QLineEdit*>(target))
         edit->selectAll();
+}
+
+void focusRefusedField(const InputCheck& check, FrameBlock& block, QLineEdit* runTime, QLineEdit* sleepTime)
+{
+    if (check.field == FocusField::RunTime)
+        focusWithSelection(runTime);
+    else if (check.field == FocusField::SleepTime)
+        focusWithSelection(sleepTime);
+    else
+        block.focusField(check.field, check.byteIndex);
 }
 
 } // namespace kivplus

@@ -86,4 +86,8 @@ private:
     bool binView_ = false;
 };
 
+// Puts the focus on the field a refused input names: the run or sleep time of
+// a basic key's dialog, otherwise a field of its frame block.
+void focusRefusedField(const InputCheck& check, FrameBlock& block, QLineEdit* runTime, QLineEdit* sleepTime);
+
 } // namespace kivplus
