@@ -123,7 +123,6 @@ bool TraceReplay::start(CTraceView& view, int from, int to)
     view.replaying.store(1);
     view_ = &view;
     figures_ = {};
-    sendTimes_.clear();
     running_.store(true);
     worker_ = std::thread([this, &view, from, to] {
         nameThisThread("trace-replay");
@@ -172,12 +171,6 @@ TraceReplay::Figures TraceReplay::figures() const
     return figures_;
 }
 
-std::vector<std::int64_t> TraceReplay::sendTimes() const
-{
-    std::lock_guard guard(lock_);
-    return sendTimes_;
-}
-
 bool TraceReplay::abandoned() const
 {
     return (closing_ && closing_->load()) || (view_ && view_->replaying.load() != 1);
@@ -194,7 +187,7 @@ bool TraceReplay::waitUntil(Clock::time_point deadline) const
     return false;
 }
 
-void TraceReplay::awaitReport(CTraceView* view)
+bool TraceReplay::awaitReport(CTraceView* view)
 {
     const auto reportDeadline = Clock::now() + reportTimeout_;
     std::unique_lock guard(lock_);
@@ -204,7 +197,7 @@ void TraceReplay::awaitReport(CTraceView* view)
             break;
         wake_.wait_until(guard, std::min(reportDeadline, now + kClosingCheck));
     }
-    view->awaitingReport.store(0);
+    return view->awaitingReport.exchange(0) == 0;
 }
 
 void TraceReplay::run(CTraceView* view, int from, int to)
@@ -212,7 +205,8 @@ void TraceReplay::run(CTraceView* view, int from, int to)
     if (stateChanged_)
         stateChanged_(0);
     const std::vector<std::int64_t> times = replayTimes(*view, from, to);
-    const Clock::time_point start = readStartOnLastProcessor();
+    Clock::time_point start = readStartOnLastProcessor();
+    bool anchored = false;
     for (int i = from; i <= to && view->replaying.load() == 1; ++i) {
         if (!link_.isConnected()) {
             std::lock_guard guard(lock_);
@@ -231,15 +225,10 @@ void TraceReplay::run(CTraceView* view, int from, int to)
             break;
         view->awaitingReport.store(1);
         const bool sent = link_.send(*frame);
-        {
+        if (sent) {
             std::lock_guard guard(lock_);
-            if (sent) {
-                ++figures_.sent;
-                sendTimes_.push_back(
-                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
-            }
-        }
-        if (!sent) {
+            ++figures_.sent;
+        } else {
             view->awaitingReport.store(0);
             if (!link_.isConnected()) {
                 std::lock_guard guard(lock_);
@@ -248,7 +237,13 @@ void TraceReplay::run(CTraceView* view, int from, int to)
             }
             continue;
         }
-        awaitReport(view);
+        // The spacing counts from when the device took the first frame (its
+        // report), not from when it was handed over: a first frame held up on
+        // its way would otherwise bring the next ones early.
+        if (awaitReport(view) && !anchored) {
+            start = readStartOnLastProcessor() - std::chrono::microseconds(delay);
+            anchored = true;
+        }
     }
     view->replaying.store(0);
     {

@@ -82,9 +82,6 @@ public:
         bool deviceLost = false;       // ended because the device went away
     };
     Figures figures() const;
-    // Microseconds after the replay's start at which each frame was handed
-    // over, in order (for measurements).
-    std::vector<std::int64_t> sendTimes() const;
 
 private:
     void run(CTraceView* view, int from, int to);
@@ -92,7 +89,8 @@ private:
     // abandoned. The closing flag is not signalled, so it is looked at every
     // kClosingCheck.
     bool waitUntil(std::chrono::steady_clock::time_point deadline) const;
-    void awaitReport(CTraceView* view);
+    // True when the report came (not the time-out or an abandon).
+    bool awaitReport(CTraceView* view);
     bool abandoned() const;
 
     static constexpr std::chrono::milliseconds kClosingCheck{50};
@@ -108,7 +106,6 @@ private:
     CTraceView* view_ = nullptr;
     std::atomic<bool> running_{false};
     Figures figures_;
-    std::vector<std::int64_t> sendTimes_;
 };
 
 // Microseconds of each entry from..to of a view, from its record's time stamp.
