@@ -15,6 +15,7 @@
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 #include "trace/ui/CTraceMessageInfoDlg.h"
 #include "trace/ui/GraphCtrl.h"
+#include "trace/ui/PageScrollBar.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -71,6 +72,26 @@ void onNextModal(std::function<void(QWidget*)> action)
         }
     });
 }
+
+// Counts the events of one type that reach the objects it filters.
+class EventCounter : public QObject {
+public:
+    EventCounter(QEvent::Type type, int* count)
+        : type_(type)
+        , count_(count)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == type_)
+            ++*count_;
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    int* count_;
+};
 
 QString cell(const QTableView* list, int row, int column)
 {
@@ -300,6 +321,47 @@ TEST(AddMessageIdDialog, FieldRulesAndEmptyOk)
     QTest::keyClick(idOnly.idField(), Qt::Key_Return);
     EXPECT_EQ(idOnly.result(), QDialog::Accepted);
     EXPECT_EQ(idOnly.messageId(), "7DF");
+}
+
+// The page scroll bar skips repaints that would draw what it already shows,
+// and repaints whenever the slider or an end state changes: what the screen
+// shows is what a full repaint gives after every change.
+TEST(PageScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
+{
+    application();
+    PageScrollBar bar;
+    bar.resize(16, 400);
+    bar.setPageStep(30);
+    bar.setRange(0, 10000);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    int paints = 0;
+    EventCounter counter(QEvent::Paint, &paints);
+    bar.installEventFilter(&counter);
+    QTest::qWait(50);
+
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool repaints;
+    };
+    const Change changes[] = {
+        {"range grows by less than a pixel", [&] { bar.setRange(0, 10010); }, false},
+        {"value leaves the top", [&] { bar.setValue(1); }, true},
+        {"value moves less than a pixel", [&] { bar.setValue(2); }, false},
+        {"slider moves", [&] { bar.setValue(10009); }, true},
+        {"value reaches the bottom by less than a pixel", [&] { bar.setValue(10010); }, true},
+        {"range shrinks the page to most of the bar", [&] { bar.setRange(0, 20); }, true},
+    };
+    for (const Change& change : changes) {
+        const int before = paints;
+        change.apply();
+        QTest::qWait(50);
+        EXPECT_EQ(paints > before, change.repaints) << change.what;
+        const QImage shown = bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage repainted = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == repainted) << change.what;
+    }
 }
 
 // The whole road on the built-in simulator: the demo traffic in "Trace - CAN All".

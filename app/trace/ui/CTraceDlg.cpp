@@ -7,6 +7,7 @@
 #include "trace/ui/CAddMessageIdDlg.h"
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 #include "trace/ui/CTraceMessageInfoDlg.h"
+#include "trace/ui/PageScrollBar.h"
 #include "trace/ui/TraceCellDelegate.h"
 #include "trace/ui/TraceListModel.h"
 #include "trace/ui/TraceWindowContext.h"
@@ -22,7 +23,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTableView>
 #include <QThread>
 #include <QTimer>
@@ -62,7 +62,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     , state_(kind, view_)
     , model_(new TraceListModel(state_, this))
     , list_(new QTableView)
-    , scrollBar_(new QScrollBar(Qt::Vertical))
+    , scrollBar_(new PageScrollBar)
     , sendAll_(new QPushButton(QStringLiteral("Send All")))
     , sendSelected_(new QPushButton(QStringLiteral("Send Selected")))
     , stop_(new QPushButton(QStringLiteral("Stop")))
