@@ -16,12 +16,14 @@
 #include "trace/ui/CTraceMessageInfoDlg.h"
 #include "trace/ui/GraphCtrl.h"
 #include "trace/ui/PageScrollBar.h"
+#include "trace/ui/StatusLine.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QHeaderView>
 #include <QImage>
@@ -361,6 +363,53 @@ TEST(PageScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
         const QImage shown = bar.screen()->grabWindow(bar.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         const QImage repainted = bar.grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(shown == repainted) << change.what;
+    }
+}
+
+// A live status changes several times a second: a new text repaints the line
+// and lays the window out again only when the text needs more room.
+TEST(StatusLine, NewTextLaysOutOnlyWhenItNeedsMoreRoom)
+{
+    application();
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    row->addStretch(1);
+    auto* line = new StatusLine;
+    row->addWidget(line);
+    line->setText(QStringLiteral("0 entries"));
+    window.resize(600, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(50);
+    int layouts = 0;
+    int paints = 0;
+    EventCounter layoutCounter(QEvent::LayoutRequest, &layouts);
+    EventCounter paintCounter(QEvent::Paint, &paints);
+    window.installEventFilter(&layoutCounter);
+    line->installEventFilter(&paintCounter);
+
+    struct Change {
+        const char* text;
+        bool laysOut;
+        bool repaints;
+    };
+    const Change changes[] = {
+        {"5 entries", false, true},
+        {"5 entries", false, false},
+        {"12 entries", false, true},
+        {"123456 entries, dropped frames: 17", true, true},
+        {"123457 entries, dropped frames: 17", false, true},
+        {"7 entries", false, true},
+    };
+    for (const Change& change : changes) {
+        const int layoutsBefore = layouts;
+        const int paintsBefore = paints;
+        line->setText(QString::fromLatin1(change.text));
+        QTest::qWait(50);
+        EXPECT_EQ(line->text(), QString::fromLatin1(change.text));
+        EXPECT_EQ(layouts > layoutsBefore, change.laysOut) << change.text;
+        EXPECT_EQ(paints > paintsBefore, change.repaints) << change.text;
+        EXPECT_GE(line->width(), line->fontMetrics().horizontalAdvance(line->text())) << change.text;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 #include "trace/ui/CTraceMessageInfoDlg.h"
 #include "trace/ui/PageScrollBar.h"
+#include "trace/ui/StatusLine.h"
 #include "trace/ui/TraceCellDelegate.h"
 #include "trace/ui/TraceListModel.h"
 #include "trace/ui/TraceWindowContext.h"
@@ -69,7 +70,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     , start_(new QPushButton(QStringLiteral("Start")))
     , clear_(new QPushButton(QStringLiteral("Clear")))
     , modeToggle_(new QPushButton(QStringLiteral("Sort By Message ID")))
-    , status_(new QLabel)
+    , status_(new StatusLine)
 {
     setWindowTitle(titleOfKind(kind));
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
@@ -22,6 +21,7 @@ class QTreeWidget;
 
 namespace kivplus {
 
+class StatusLine;
 class TraceListModel;
 struct TraceWindowContext;
 
@@ -74,7 +74,7 @@ public:
     QLineEdit* timeField(int index) const { return timeFields_[std::size_t(index)]; }
     QLineEdit* searchField() const { return searchField_; }
     QTreeWidget* resultList() const { return results_; }
-    QLabel* statusText() const { return status_; }
+    StatusLine* statusText() const { return status_; }
     QTreeWidget* highlightList() const { return highlights_; }
     QComboBox* includeBox() const { return include_; }
     QComboBox* excludeBox() const { return exclude_; }
@@ -148,7 +148,7 @@ private:
     QPushButton* start_;
     QPushButton* clear_;
     QPushButton* modeToggle_;
-    QLabel* status_;
+    StatusLine* status_;
     QTreeWidget* highlights_ = nullptr;
     std::vector<QPushButton*> channelBoxes_;     // All, CAN 1, CAN 2
     std::vector<QPushButton*> directionBoxes_;   // All, SEND, RECEIVE, ERROR
