@@ -326,15 +326,16 @@ TEST(AddMessageIdDialog, FieldRulesAndEmptyOk)
 }
 
 // The page scroll bar skips repaints that would draw what it already shows,
-// and repaints whenever the slider or an end state changes: what the screen
-// shows is what a full repaint gives after every change.
+// repaints only the slider's band when the slider alone changes, and the
+// whole bar when an end state changes: what the screen shows is what a full
+// repaint gives after every change.
 TEST(PageScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
 {
     application();
     PageScrollBar bar;
     bar.resize(16, 400);
-    bar.setPageStep(30);
-    bar.setRange(0, 10000);
+    bar.setPageStep(100);
+    bar.setRange(0, 1000);
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     int paints = 0;
@@ -348,11 +349,14 @@ TEST(PageScrollBar, RepaintsOnlyWhenWhatItShowsChanges)
         bool repaints;
     };
     const Change changes[] = {
-        {"range grows by less than a pixel", [&] { bar.setRange(0, 10010); }, false},
-        {"value leaves the top", [&] { bar.setValue(1); }, true},
-        {"value moves less than a pixel", [&] { bar.setValue(2); }, false},
-        {"slider moves", [&] { bar.setValue(10009); }, true},
-        {"value reaches the bottom by less than a pixel", [&] { bar.setValue(10010); }, true},
+        {"range grows by less than a pixel", [&] { bar.setRange(0, 1002); }, false},
+        {"range grows and the slider at the top gets shorter", [&] { bar.setRange(0, 1300); }, true},
+        {"value leaves the top", [&] { bar.setValue(4); }, true},
+        {"value moves less than a pixel", [&] { bar.setValue(5); }, false},
+        {"slider moves a few pixels", [&] { bar.setValue(30); }, true},
+        {"slider moves to the other end", [&] { bar.setValue(1299); }, true},
+        {"value reaches the bottom", [&] { bar.setValue(1300); }, true},
+        {"range grows past the value at the bottom", [&] { bar.setRange(0, 2000); }, true},
         {"range shrinks the page to most of the bar", [&] { bar.setRange(0, 20); }, true},
     };
     for (const Change& change : changes) {

@@ -20,9 +20,21 @@ PageScrollBar::Shown PageScrollBar::current() const
 
 void PageScrollBar::sliderChange(SliderChange change)
 {
-    if (change != SliderOrientationChange && hasPainted_ && current() == painted_)
+    if (change == SliderOrientationChange || !hasPainted_) {
+        QScrollBar::sliderChange(change);
         return;
-    QScrollBar::sliderChange(change);
+    }
+    const Shown now = current();
+    if (now == painted_)
+        return;
+    // With both ends as they were, only the slider moved or changed length:
+    // what changes on screen lies in the band of its old and new rectangles
+    // (its outline reaches a pixel past the rectangle).
+    if (now.atMinimum == painted_.atMinimum && now.atMaximum == painted_.atMaximum) {
+        const QRect slider = now.slider.united(painted_.slider);
+        update(0, slider.top() - 2, width(), slider.height() + 4);
+    } else
+        update();
 }
 
 void PageScrollBar::paintEvent(QPaintEvent* event)
