@@ -68,7 +68,9 @@ void TraceConversionThread::run()
 {
     std::deque<std::unique_ptr<sTraceEvent>> batch;
     std::vector<std::unique_ptr<CTraceData>> records;
+    std::chrono::steady_clock::time_point previousTaken{};
     for (;;) {
+        bool flowing = false;
         {
             std::unique_lock guard(lock_);
             idle_ = true;
@@ -78,6 +80,9 @@ void TraceConversionThread::run()
                 return;
             batch.swap(events_);
             ++taken_;
+            const auto now = std::chrono::steady_clock::now();
+            flowing = now - previousTaken < kGatherTime;
+            previousTaken = now;
         }
         for (auto& event : batch) {
             if (!tracing_.load(std::memory_order_relaxed)) {
@@ -102,7 +107,9 @@ void TraceConversionThread::run()
         ++done_;
         batchDone_.notify_all();
         // Events flow: gather them until the distribution asks or the time is up.
-        wake_.wait_for(guard, kGatherTime, [this] { return quit_ || requested_; });
+        // A lone burst needs no gathering: the next one wakes the thread.
+        if (flowing)
+            wake_.wait_for(guard, kGatherTime, [this] { return quit_ || requested_; });
         requested_ = false;
     }
 }

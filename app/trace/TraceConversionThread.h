@@ -21,9 +21,9 @@ namespace kivplus {
 // this thread only, and outlives it (it is never reset while the program runs).
 //
 // After a quiet time the first events are converted at once. While events
-// flow the thread does not wake for each burst: it converts what has come when
-// the distribution asks for it (convertPending, before each batch) or after
-// kGatherTime, whichever is first.
+// flow (a burst within kGatherTime of the one before) the thread does not wake
+// for each burst: it converts what has come when the distribution asks for it
+// (convertPending, before each batch) or after kGatherTime, whichever is first.
 class TraceConversionThread {
 public:
     // queued, when given, is called on this thread after each run of records

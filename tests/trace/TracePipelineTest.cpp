@@ -232,4 +232,30 @@ TEST(TracePipeline, QuietDistributionWakesForTheNextRecordAndStopsAtOnce)
     EXPECT_FALSE(f.pipeline.isDistributing());
 }
 
+// Bursts close together are gathered, lone bursts converted at once: in both
+// every record reaches the log, the last one without waiting for another.
+TEST(TracePipeline, RecordsInCloseAndLoneBurstsAllReachTheLog)
+{
+    PipelineFixture f;
+    f.pipeline.startTracing();
+    std::uint32_t millis = 0;
+    const auto burst = [&](int frames) {
+        std::vector<std::unique_ptr<sTraceEvent>> events;
+        for (int i = 0; i < frames; ++i)
+            events.push_back(makeEvent(false, 0x100 + std::uint32_t(i), {std::uint8_t(i)}, 0, ++millis));
+        f.pipeline.postEvents(events);
+    };
+    for (int i = 0; i < 40; ++i) {
+        burst(3);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(f.waitForLogged(120));
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        burst(2);
+        ASSERT_TRUE(f.waitForLogged(120 + 2 * (i + 1))) << "lone burst " << i;
+    }
+    EXPECT_EQ(f.all.acceptedTotal.load(), 126);
+}
+
 } // namespace

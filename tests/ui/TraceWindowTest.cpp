@@ -497,6 +497,23 @@ TEST_F(TraceOnSimulator, RowsMovedByNewEntriesShowWhatAFullRepaintShows)
     EXPECT_TRUE(shown == repainted) << "the window shows rows a full repaint would not";
 }
 
+// A hidden window leaves its refreshes to the moment it is shown again.
+TEST_F(TraceOnSimulator, AWindowHiddenWhileFramesArriveCatchesUpWhenShown)
+{
+    waitForRows(all, 10);
+    all->hide();
+    const int hiddenAt = all->traceView().itemCount();
+    waitForRows(all, hiddenAt + 20);
+    const int before = all->traceView().itemCount();
+    all->show();
+    const int after = all->traceView().itemCount();
+    const QString status = all->statusText()->text();
+    const int shown = status.section(QLatin1Char(' '), 0, 0).toInt();
+    EXPECT_GE(shown, before) << status.toStdString();
+    EXPECT_LE(shown, after) << status.toStdString();
+    EXPECT_GT(all->traceList()->model()->rowCount(), 0);
+}
+
 TEST_F(TraceOnSimulator, DoubleClicksOpenInformationHistoryAndGraph)
 {
     waitForRows(all, 20);

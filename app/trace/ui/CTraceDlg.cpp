@@ -145,7 +145,8 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     refreshTimer_->setTimerType(Qt::PreciseTimer);
     connect(refreshTimer_, &QTimer::timeout, this, [this] {
         refreshPosted_.store(false);
-        refreshWithNewEntries();
+        if (isVisible())
+            refreshWithNewEntries();
     });
     if (state_.isLive()) {
         // The status follows drops also while no batch arrives.
@@ -322,6 +323,20 @@ QPushButton* CTraceDlg::button(const QString& label) const
     return nullptr;
 }
 
+// A hidden window is not refreshed by new entries; it catches up when shown.
+void CTraceDlg::showEvent(QShowEvent* event)
+{
+    shown_.store(true);
+    refreshPage();
+    QWidget::showEvent(event);
+}
+
+void CTraceDlg::hideEvent(QHideEvent* event)
+{
+    shown_.store(false);
+    QWidget::hideEvent(event);
+}
+
 void CTraceDlg::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
@@ -381,11 +396,16 @@ void CTraceDlg::refreshWithNewEntries()
         QWidget* viewport = list_->viewport();
         viewport->scroll(0, moved * rowHeight, QRect(0, 0, viewport->width(), model_->rowCount() * rowHeight));
     }
-    showStatus();
+    // A count that changes at every refresh cannot be read anyway: while
+    // entries flow, the status follows them at most four times a second and
+    // the status timer brings the last count.
+    if (std::chrono::steady_clock::now() - statusShownAt_ >= kStatusInterval)
+        showStatus();
 }
 
 void CTraceDlg::showStatus()
 {
+    statusShownAt_ = std::chrono::steady_clock::now();
     QString text = QStringLiteral("%1 entries").arg(view_.hasItems() ? view_.itemCount() : 0);
     if (state_.isLive() && droppedFrames_)
         text += QStringLiteral(", dropped frames: %1").arg(droppedFrames_());
@@ -394,7 +414,7 @@ void CTraceDlg::showStatus()
 
 void CTraceDlg::pageUpdate(int accepted)
 {
-    if (accepted <= 0)
+    if (accepted <= 0 || !shown_.load())
         return;
     // Batches wait for the window's refresh slot and share one refresh.
     if (refreshPosted_.exchange(true))

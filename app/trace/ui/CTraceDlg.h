@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -94,6 +95,8 @@ signals:
     void replayStopRequested();
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -136,6 +139,9 @@ private:
     std::function<std::uint64_t()> droppedFrames_;
     MessageIdChooser chooser_;
     std::atomic<bool> refreshPosted_{false};
+    std::atomic<bool> shown_{false};
+    static constexpr std::chrono::milliseconds kStatusInterval{250};
+    std::chrono::steady_clock::time_point statusShownAt_{};
     bool runStopped_ = true;
 
     QTimer* refreshTimer_;   // the next refresh, at the window's slot

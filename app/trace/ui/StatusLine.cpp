@@ -11,6 +11,8 @@ StatusLine::StatusLine(QWidget* parent)
     : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Opaque, so a new text repaints this line and not the window behind it.
+    setAutoFillBackground(true);
     text_.setTextFormat(Qt::PlainText);
     text_.setPerformanceHint(QStaticText::AggressiveCaching);
 }
