@@ -30,15 +30,15 @@ public:
         std::string_view line;
         while (error_.empty() && lines_.next(line)) {
             ++lineNumber_;
-            LineCursor cursor(line);
-            cursor.skipSpaces();
-            if (cursor.atEnd())
+            const std::size_t start = line.find_first_not_of(" \t");
+            if (start == std::string_view::npos || line[start] == '\r' || line[start] == '\n')
                 continue;
-            const std::string_view rest = cursor.restFromHere(LogLineReader::kLineSize);
+            // The line end stays on: every field stops at it.
+            const std::string_view rest = line.substr(start);
             // Header lines count until the first message line; later comments are skipped.
             if (rest[0] == ';') {
                 if (columns_.empty())
-                    readHeaderLine(rest);
+                    readHeaderLine(LineCursor(rest).restFromHere(LogLineReader::kLineSize));
                 continue;
             }
             if (columns_.empty() && !chooseColumns())
@@ -178,11 +178,9 @@ private:
         }
         if (frame.remote)
             return 1;
-        for (int i = 0; i < frame.dlc; ++i) {
-            const std::string_view byte = cursor.token();
-            if (byte.size() != 2 || hexValue(byte[0]) < 0 || hexValue(byte[1]) < 0)
+        for (; frame.size < frame.dlc; ++frame.size) {
+            if (!cursor.hexByte(frame.data[frame.size]))
                 return failMessage("expected " + std::to_string(frame.dlc) + " data bytes in hexadecimal");
-            frame.data[frame.size++] = std::uint8_t(hexValue(byte[0]) << 4 | hexValue(byte[1]));
         }
         return 1;
     }

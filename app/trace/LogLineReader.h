@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trace/HexDigits.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +58,21 @@ public:
         while (pos_ < line_.size() && !isSpace(line_[pos_]) && !isLineEnd(line_[pos_]))
             ++pos_;
         return line_.substr(start, pos_ - start);
+    }
+    // Two hexadecimal digits standing as a token of their own, after any
+    // spaces; false, with nothing consumed, for anything else.
+    bool hexByte(std::uint8_t& value)
+    {
+        skipSpaces();
+        if (line_.size() - pos_ < 2)
+            return false;
+        const int high = hexValue(line_[pos_]);
+        const int low = hexValue(line_[pos_ + 1]);
+        if ((high | low) < 0 || (pos_ + 2 < line_.size() && !isSpace(line_[pos_ + 2]) && !isLineEnd(line_[pos_ + 2])))
+            return false;
+        pos_ += 2;
+        value = std::uint8_t(high << 4 | low);
+        return true;
     }
     // The characters after any spaces up to the next comma, which is consumed;
     // without a comma, up to CR or LF.

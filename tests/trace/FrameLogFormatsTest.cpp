@@ -178,6 +178,9 @@ TEST(TrcFormat, WritesVersionTwoOneAndRefusesWhatItCannotRead)
     const Case cases[] = {
         {";$FILEVERSION=3.0\r\n 1 1.0 DT 1 0300 Rx - 0\r\n", "line 2: file version 3.0 is not supported"},
         {";$FILEVERSION=2.1\r\n 1 1.0 DT 1 0300 Rx - 2 00\r\n", "line 2: expected 2 data bytes"},
+        {";$FILEVERSION=2.1\r\n 1 1.0 DT 1 0300 Rx - 2 00 0G\r\n", "line 2: expected 2 data bytes"},
+        {";$FILEVERSION=2.1\r\n 1 1.0 DT 1 0300 Rx - 2 0004\r\n", "line 2: expected 2 data bytes"},
+        {";$FILEVERSION=2.1\r\n 1 1.0 DT 1 0300 Rx - 2 00 004\r\n", "line 2: expected 2 data bytes"},
         {";$FILEVERSION=2.1\r\n 1 x DT 1 0300 Rx - 0\r\n", "line 2: expected a time offset"},
         {";$FILEVERSION=2.1\r\n 1 1.0 DT 12 0300 Rx - 0\r\n", "line 2: expected a bus number"},
         {";$FILEVERSION=2.1\r\n 1 1.0 DT 1\r\n", "line 2: the line ends before column I"},
@@ -188,6 +191,12 @@ TEST(TrcFormat, WritesVersionTwoOneAndRefusesWhatItCannotRead)
         EXPECT_EQ(in.result, 0) << c.text;
         EXPECT_EQ(in.log.lastReadError().rfind(c.error, 0), 0u) << c.text << " -> " << in.log.lastReadError();
     }
+    // The last byte of a file without a final line end.
+    writeFile(dir / "cut.trc", ";$FILEVERSION=2.1\r\n 1 1.0 DT 1 0300 Rx - 2 00 0f");
+    ReadLog cut(dir / "cut.trc");
+    ASSERT_EQ(cut.result, 1) << cut.log.lastReadError();
+    ASSERT_EQ(cut.log.count(), 1);
+    EXPECT_EQ(describe(cut.log.recordAt(0)), "0000:00:00.001000|Rx|1|N|0x300|2|00 0F|");
 }
 
 // Builds BLF files byte by byte, for the cases no writer makes.
