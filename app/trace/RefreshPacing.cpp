@@ -1,5 +1,7 @@
 #include "trace/RefreshPacing.h"
 
+#include <atomic>
+
 namespace kivplus {
 
 std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_point now, int slot)
@@ -9,6 +11,33 @@ std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_poi
     const std::int64_t at =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % period;
     return std::chrono::milliseconds((phase - at + period) % period);
+}
+
+std::chrono::milliseconds delayToRefresh(std::chrono::steady_clock::time_point now, int slot,
+                                         std::chrono::steady_clock::time_point lastRefresh, bool alone)
+{
+    if (!alone)
+        return delayToRefreshSlot(now, slot);
+    const auto since = now - lastRefresh;
+    if (since >= kRefreshPeriod)
+        return std::chrono::milliseconds(0);
+    return std::chrono::ceil<std::chrono::milliseconds>(kRefreshPeriod - since);
+}
+
+namespace {
+
+std::atomic<int> shownLiveWindows{0};
+
+} // namespace
+
+void countLiveWindowShown(bool shown)
+{
+    shownLiveWindows.fetch_add(shown ? 1 : -1, std::memory_order_relaxed);
+}
+
+int liveWindowsShown()
+{
+    return shownLiveWindows.load(std::memory_order_relaxed);
 }
 
 } // namespace kivplus

@@ -17,4 +17,15 @@ inline constexpr int kGraphRefreshSlot = 4;
 // How long from `now` until the next start of `slot` (0 when it starts now).
 std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_point now, int slot);
 
+// How long from `now` until a window with new entries refreshes. A window
+// alone on show has no repaint to keep apart from: it refreshes at once, or
+// when a period has passed since its last refresh. Others wait for their slot.
+std::chrono::milliseconds delayToRefresh(std::chrono::steady_clock::time_point now, int slot,
+                                         std::chrono::steady_clock::time_point lastRefresh, bool alone);
+
+// The live windows on show, trace windows and graphs, counted by their show
+// and hide events on the window thread.
+void countLiveWindowShown(bool shown);
+int liveWindowsShown();
+
 } // namespace kivplus

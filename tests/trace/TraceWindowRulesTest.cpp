@@ -151,6 +151,28 @@ TEST(RefreshPacing, EachWindowRefreshesInItsOwnSlotOfThePeriod)
     }
 }
 
+// A window alone on show refreshes at once, at most once a period; with
+// other live windows on show it keeps to its slot.
+TEST(RefreshPacing, AWindowAloneOnShowRefreshesAtOnceAtMostOnceAPeriod)
+{
+    using std::chrono::milliseconds;
+    struct Case {
+        int at;     // milliseconds on the clock
+        int last;   // the window's last refresh
+        bool alone;
+        int delay;
+    } const cases[] = {
+        {1003, 0, true, 0}, {1003, 953, true, 0}, {1003, 960, true, 7}, {1003, 1003, true, 50},
+        {1003, 0, false, 47}, {1003, 960, false, 47},
+    };
+    for (const Case& c : cases) {
+        const std::chrono::steady_clock::time_point now{milliseconds(c.at)};
+        const std::chrono::steady_clock::time_point last{milliseconds(c.last)};
+        EXPECT_EQ(delayToRefresh(now, 0, last, c.alone), milliseconds(c.delay))
+            << "at " << c.at << ", last " << c.last << (c.alone ? ", alone" : "");
+    }
+}
+
 TEST(MessageHistory, ListsSeventeenMembersNewestFirst)
 {
     EXPECT_EQ(historyRows(3, 0), (std::vector<int>{2, 1, 0}));

@@ -164,7 +164,11 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     setRunButtons(false);
 }
 
-CTraceDlg::~CTraceDlg() = default;
+CTraceDlg::~CTraceDlg()
+{
+    if (shown_.load() && state_.isLive())
+        countLiveWindowShown(false);
+}
 
 QWidget* CTraceDlg::buildHighlightGroup()
 {
@@ -326,14 +330,16 @@ QPushButton* CTraceDlg::button(const QString& label) const
 // A hidden window is not refreshed by new entries; it catches up when shown.
 void CTraceDlg::showEvent(QShowEvent* event)
 {
-    shown_.store(true);
+    if (!shown_.exchange(true) && state_.isLive())
+        countLiveWindowShown(true);
     refreshPage();
     QWidget::showEvent(event);
 }
 
 void CTraceDlg::hideEvent(QHideEvent* event)
 {
-    shown_.store(false);
+    if (shown_.exchange(false) && state_.isLive())
+        countLiveWindowShown(false);
     QWidget::hideEvent(event);
 }
 
@@ -387,6 +393,7 @@ void CTraceDlg::refreshPage()
 
 void CTraceDlg::refreshWithNewEntries()
 {
+    lastRefresh_ = std::chrono::steady_clock::now();
     state_.setScrollOffset(state_.scrollOffset());
     updateScrollBar();
     // Following the newest entries, the rows on show only move down: their
@@ -420,7 +427,18 @@ void CTraceDlg::pageUpdate(int accepted)
     if (refreshPosted_.exchange(true))
         return;
     QMetaObject::invokeMethod(
-        this, [this] { refreshTimer_->start(delayToRefreshSlot(std::chrono::steady_clock::now(), kind())); },
+        this,
+        [this] {
+            const auto delay = delayToRefresh(std::chrono::steady_clock::now(), kind(), lastRefresh_,
+                                              liveWindowsShown() == 1);
+            if (delay.count() > 0) {
+                refreshTimer_->start(delay);
+                return;
+            }
+            refreshPosted_.store(false);
+            if (isVisible())
+                refreshWithNewEntries();
+        },
         Qt::QueuedConnection);
 }
 

@@ -142,6 +142,7 @@ private:
     std::atomic<bool> shown_{false};
     static constexpr std::chrono::milliseconds kStatusInterval{250};
     std::chrono::steady_clock::time_point statusShownAt_{};
+    std::chrono::steady_clock::time_point lastRefresh_{};
     bool runStopped_ = true;
 
     QTimer* refreshTimer_;   // the next refresh, at the window's slot

@@ -67,6 +67,8 @@ CTraceGraphDlg::CTraceGraphDlg(const tDbMessage& message, const tDbSignal& signa
 
 CTraceGraphDlg::~CTraceGraphDlg()
 {
+    if (shown_)
+        countLiveWindowShown(false);
     // No batch may reach the view once it is being destroyed.
     if (pipeline_)
         pipeline_->setGraph(nullptr);
@@ -98,6 +100,22 @@ void CTraceGraphDlg::draw()
     chart_->setSeries(QString(), samples.range.minimum, samples.range.maximum, QColor(255, 0, 0));
     chart_->setSamples(std::move(samples.values), std::move(samples.times));
     chart_->redraw();
+}
+
+void CTraceGraphDlg::showEvent(QShowEvent* event)
+{
+    if (!shown_)
+        countLiveWindowShown(true);
+    shown_ = true;
+    QDialog::showEvent(event);
+}
+
+void CTraceGraphDlg::hideEvent(QHideEvent* event)
+{
+    if (shown_)
+        countLiveWindowShown(false);
+    shown_ = false;
+    QDialog::hideEvent(event);
 }
 
 void CTraceGraphDlg::pageUpdate(int accepted)

@@ -47,6 +47,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void addedOnUiThread(int added);
@@ -57,6 +59,7 @@ private:
     int position_ = 0;
     std::atomic<bool> scrolling_{false};
     std::atomic<int> pendingAdded_{0};
+    bool shown_ = false;
     TracePipeline* pipeline_ = nullptr;
     GraphCtrl* chart_;
     QScrollBar* scrollBar_;
