@@ -48,6 +48,8 @@ struct PipelineFixture {
         pipeline.setTraceWindow(TracePipeline::Can1, &can1);
         pipeline.setTraceWindow(TracePipeline::Can2, &can2);
     }
+    // The windows go before the pipeline: no batch may reach them meanwhile.
+    ~PipelineFixture() { pipeline.shutdown(); }
     bool waitForLogged(std::uint64_t n)
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
