@@ -1,7 +1,5 @@
 #include "trace/RefreshPacing.h"
 
-#include <atomic>
-
 namespace kivplus {
 
 std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_point now, int slot)
@@ -30,9 +28,10 @@ std::atomic<int> shownLiveWindows{0};
 
 } // namespace
 
-void countLiveWindowShown(bool shown)
+void LiveWindowShown::set(bool shown)
 {
-    shownLiveWindows.fetch_add(shown ? 1 : -1, std::memory_order_relaxed);
+    if (shown_.exchange(shown) != shown)
+        shownLiveWindows.fetch_add(shown ? 1 : -1, std::memory_order_relaxed);
 }
 
 int liveWindowsShown()

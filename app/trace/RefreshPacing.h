@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -23,9 +24,23 @@ std::chrono::milliseconds delayToRefreshSlot(std::chrono::steady_clock::time_poi
 std::chrono::milliseconds delayToRefresh(std::chrono::steady_clock::time_point now, int slot,
                                          std::chrono::steady_clock::time_point lastRefresh, bool alone);
 
-// The live windows on show, trace windows and graphs, counted by their show
-// and hide events on the window thread.
-void countLiveWindowShown(bool shown);
+// The live windows on show, trace windows and graphs.
 int liveWindowsShown();
+
+// A live window's place in liveWindowsShown(): set by its show and hide
+// events, given up when the window goes. Read from any thread.
+class LiveWindowShown {
+public:
+    LiveWindowShown() = default;
+    ~LiveWindowShown() { set(false); }
+    LiveWindowShown(const LiveWindowShown&) = delete;
+    LiveWindowShown& operator=(const LiveWindowShown&) = delete;
+
+    void set(bool shown);
+    bool isShown() const { return shown_.load(); }
+
+private:
+    std::atomic<bool> shown_{false};
+};
 
 } // namespace kivplus

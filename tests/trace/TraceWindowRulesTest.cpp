@@ -173,6 +173,26 @@ TEST(RefreshPacing, AWindowAloneOnShowRefreshesAtOnceAtMostOnceAPeriod)
     }
 }
 
+// Each live window counts once while shown, and no longer once it is gone.
+TEST(RefreshPacing, LiveWindowsOnShowAreCountedOnceEach)
+{
+    const int before = liveWindowsShown();
+    {
+        LiveWindowShown trace;
+        LiveWindowShown graph;
+        trace.set(true);
+        trace.set(true);
+        graph.set(true);
+        EXPECT_EQ(liveWindowsShown(), before + 2);
+        graph.set(false);
+        graph.set(false);
+        EXPECT_EQ(liveWindowsShown(), before + 1);
+        EXPECT_TRUE(trace.isShown());
+        EXPECT_FALSE(graph.isShown());
+    }
+    EXPECT_EQ(liveWindowsShown(), before);
+}
+
 TEST(MessageHistory, ListsSeventeenMembersNewestFirst)
 {
     EXPECT_EQ(historyRows(3, 0), (std::vector<int>{2, 1, 0}));

@@ -1,7 +1,6 @@
 #include "trace/ui/CTraceDlg.h"
 
 #include "trace/CTraceLog.h"
-#include "trace/RefreshPacing.h"
 #include "trace/TraceMessageLookup.h"
 #include "trace/TraceTexts.h"
 #include "trace/ui/CAddMessageIdDlg.h"
@@ -143,11 +142,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setTimerType(Qt::PreciseTimer);
-    connect(refreshTimer_, &QTimer::timeout, this, [this] {
-        refreshPosted_.store(false);
-        if (isVisible())
-            refreshWithNewEntries();
-    });
+    connect(refreshTimer_, &QTimer::timeout, this, &CTraceDlg::refreshForBatches);
     if (state_.isLive()) {
         // The status follows drops also while no batch arrives.
         auto* statusTimer = new QTimer(this);
@@ -164,11 +159,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     setRunButtons(false);
 }
 
-CTraceDlg::~CTraceDlg()
-{
-    if (shown_.load() && state_.isLive())
-        countLiveWindowShown(false);
-}
+CTraceDlg::~CTraceDlg() = default;
 
 QWidget* CTraceDlg::buildHighlightGroup()
 {
@@ -330,16 +321,15 @@ QPushButton* CTraceDlg::button(const QString& label) const
 // A hidden window is not refreshed by new entries; it catches up when shown.
 void CTraceDlg::showEvent(QShowEvent* event)
 {
-    if (!shown_.exchange(true) && state_.isLive())
-        countLiveWindowShown(true);
+    if (state_.isLive())
+        shown_.set(true);
     refreshPage();
     QWidget::showEvent(event);
 }
 
 void CTraceDlg::hideEvent(QHideEvent* event)
 {
-    if (shown_.exchange(false) && state_.isLive())
-        countLiveWindowShown(false);
+    shown_.set(false);
     QWidget::hideEvent(event);
 }
 
@@ -391,6 +381,13 @@ void CTraceDlg::refreshPage()
     showStatus();
 }
 
+void CTraceDlg::refreshForBatches()
+{
+    refreshPosted_.store(false);
+    if (isVisible())
+        refreshWithNewEntries();
+}
+
 void CTraceDlg::refreshWithNewEntries()
 {
     lastRefresh_ = std::chrono::steady_clock::now();
@@ -421,7 +418,7 @@ void CTraceDlg::showStatus()
 
 void CTraceDlg::pageUpdate(int accepted)
 {
-    if (accepted <= 0 || !shown_.load())
+    if (accepted <= 0 || !shown_.isShown())
         return;
     // Batches wait for the window's refresh slot and share one refresh.
     if (refreshPosted_.exchange(true))
@@ -431,13 +428,10 @@ void CTraceDlg::pageUpdate(int accepted)
         [this] {
             const auto delay = delayToRefresh(std::chrono::steady_clock::now(), kind(), lastRefresh_,
                                               liveWindowsShown() == 1);
-            if (delay.count() > 0) {
+            if (delay.count() > 0)
                 refreshTimer_->start(delay);
-                return;
-            }
-            refreshPosted_.store(false);
-            if (isVisible())
-                refreshWithNewEntries();
+            else
+                refreshForBatches();
         },
         Qt::QueuedConnection);
 }

@@ -2,6 +2,7 @@
 
 #include "trace/CTraceView.h"
 #include "trace/LogFileCommands.h"
+#include "trace/RefreshPacing.h"
 #include "trace/TracePipeline.h"
 #include "trace/TraceWindowState.h"
 
@@ -127,7 +128,8 @@ private:
     void startClicked();
     void stopClicked();
     void updateScrollBar();
-    // The refresh for distributed batches.
+    // The refresh for distributed batches, once they are taken.
+    void refreshForBatches();
     void refreshWithNewEntries();
     bool chooseMessageId(bool withColour, QString& id, std::uint32_t& colour);
     void showStatus();
@@ -139,7 +141,7 @@ private:
     std::function<std::uint64_t()> droppedFrames_;
     MessageIdChooser chooser_;
     std::atomic<bool> refreshPosted_{false};
-    std::atomic<bool> shown_{false};
+    LiveWindowShown shown_;   // live windows only
     static constexpr std::chrono::milliseconds kStatusInterval{250};
     std::chrono::steady_clock::time_point statusShownAt_{};
     std::chrono::steady_clock::time_point lastRefresh_{};

@@ -2,7 +2,6 @@
 
 #include "trace/CTraceData.h"
 #include "trace/CTraceLog.h"
-#include "trace/RefreshPacing.h"
 #include "trace/SignalGraph.h"
 #include "trace/ui/GraphCtrl.h"
 
@@ -67,8 +66,6 @@ CTraceGraphDlg::CTraceGraphDlg(const tDbMessage& message, const tDbSignal& signa
 
 CTraceGraphDlg::~CTraceGraphDlg()
 {
-    if (shown_)
-        countLiveWindowShown(false);
     // No batch may reach the view once it is being destroyed.
     if (pipeline_)
         pipeline_->setGraph(nullptr);
@@ -104,17 +101,13 @@ void CTraceGraphDlg::draw()
 
 void CTraceGraphDlg::showEvent(QShowEvent* event)
 {
-    if (!shown_)
-        countLiveWindowShown(true);
-    shown_ = true;
+    shown_.set(true);
     QDialog::showEvent(event);
 }
 
 void CTraceGraphDlg::hideEvent(QHideEvent* event)
 {
-    if (shown_)
-        countLiveWindowShown(false);
-    shown_ = false;
+    shown_.set(false);
     QDialog::hideEvent(event);
 }
 

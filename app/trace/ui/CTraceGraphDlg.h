@@ -2,6 +2,7 @@
 
 #include "database/CMsgSignal.h"
 #include "trace/CTraceView.h"
+#include "trace/RefreshPacing.h"
 #include "trace/TracePipeline.h"
 
 #include <QDialog>
@@ -59,7 +60,7 @@ private:
     int position_ = 0;
     std::atomic<bool> scrolling_{false};
     std::atomic<int> pendingAdded_{0};
-    bool shown_ = false;
+    LiveWindowShown shown_;
     TracePipeline* pipeline_ = nullptr;
     GraphCtrl* chart_;
     QScrollBar* scrollBar_;

@@ -33,8 +33,9 @@ void PageScrollBar::sliderChange(SliderChange change)
     if (now.atMinimum == painted_.atMinimum && now.atMaximum == painted_.atMaximum) {
         const QRect slider = now.slider.united(painted_.slider);
         update(0, slider.top() - 2, width(), slider.height() + 4);
-    } else
+    } else {
         update();
+    }
 }
 
 void PageScrollBar::paintEvent(QPaintEvent* event)

@@ -22,6 +22,11 @@ void StatusLine::setText(const QString& text)
     if (text == text_.text())
         return;
     text_.setText(text);
+    fit();
+}
+
+void StatusLine::fit()
+{
     text_.prepare(QTransform(), font());
     const int needed = int(std::ceil(text_.size().width()));
     if (needed > width_) {
@@ -54,10 +59,8 @@ void StatusLine::paintEvent(QPaintEvent*)
 void StatusLine::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        const QString text = text_.text();
-        text_.setText(QString());
         width_ = 0;
-        setText(text);
+        fit();
         updateGeometry();
     }
     QWidget::changeEvent(event);

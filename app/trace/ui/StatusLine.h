@@ -26,6 +26,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Lays the text out, asks for more room when it no longer fits, repaints.
+    void fit();
+
     QStaticText text_;
     int width_ = 0;
 };
