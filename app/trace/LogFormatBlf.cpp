@@ -1,15 +1,16 @@
 // Vector's binary log (".blf"): a file header, then objects ("LOBJ"); log
-// containers hold further objects, stored as they are or deflated with zlib,
+// containers hold further objects, stored as they are or as zlib streams,
 // and an object may continue in the next container. CAN messages, CAN message
 // 2 and CAN error frames become records; other objects are skipped and counted.
 #include "trace/LogFormats.h"
 #include "trace/LogFrame.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,14 +166,19 @@ private:
             return fail(offset, "unknown compression method " + std::to_string(method));
         if (expected > kObjectLimit)
             return fail(offset, "uncompressed size " + std::to_string(expected) + " is out of range");
+        if (!decompressor_)
+            return fail(offset, "no memory to inflate the compressed data");
         const std::size_t start = inner_.size();
         inner_.resize(start + expected);
-        uLongf length = expected;
-        const int status = uncompress(inner_.data() + start, &length, data, uLong(dataSize));
-        if (status != Z_OK) {
+        // The decompressor bounds its reads and checks the stream's Adler-32 sum.
+        std::size_t length = 0;
+        const libdeflate_result result =
+            libdeflate_zlib_decompress(decompressor_.get(), data, dataSize, inner_.data() + start, expected, &length);
+        if (result != LIBDEFLATE_SUCCESS) {
             inner_.resize(start);
-            return fail(offset, status == Z_BUF_ERROR ? "the compressed data are longer than the container says"
-                                                      : "the compressed data are damaged");
+            return fail(offset, result == LIBDEFLATE_INSUFFICIENT_SPACE
+                                    ? "the compressed data are longer than the container says"
+                                    : "the compressed data are damaged");
         }
         inner_.resize(start + length);
         return true;
@@ -250,7 +256,12 @@ private:
         return 1;
     }
 
+    struct DecompressorFree {
+        void operator()(libdeflate_decompressor* decompressor) const { libdeflate_free_decompressor(decompressor); }
+    };
+
     std::FILE* file_;
+    std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor_{libdeflate_alloc_decompressor()};
     bool started_ = false;
     std::uint64_t position_ = 0;
     std::uint64_t containerOffset_ = 0;
@@ -354,9 +365,13 @@ private:
     {
         if (pending_.empty())
             return;
-        uLongf length = compressBound(uLong(pending_.size()));
-        compressed_.resize(length);
-        if (compress2(compressed_.data(), &length, pending_.data(), uLong(pending_.size()), Z_BEST_SPEED) != Z_OK) {
+        std::size_t length = 0;
+        if (compressor_) {
+            compressed_.resize(libdeflate_zlib_compress_bound(compressor_.get(), pending_.size()));
+            length = libdeflate_zlib_compress(compressor_.get(), pending_.data(), pending_.size(), compressed_.data(),
+                                              compressed_.size());
+        }
+        if (length == 0) {
             ok_ = false;
             pending_.clear();
             return;
@@ -380,7 +395,13 @@ private:
         pending_.clear();
     }
 
+    struct CompressorFree {
+        void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
+    };
+
     std::FILE* file_;
+    // The fastest level: a log may be written while it is traced.
+    std::unique_ptr<libdeflate_compressor, CompressorFree> compressor_{libdeflate_alloc_compressor(1)};
     std::vector<std::uint8_t> pending_;
     std::vector<std::uint8_t> compressed_;
     std::time_t start_ = 0;

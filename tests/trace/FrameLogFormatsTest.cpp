@@ -333,7 +333,8 @@ TEST(BlfFormat, WritesWhatItReadsAndNamesTheFaultOfABadFile)
         {144, 'X', "offset 144: expected an object (LOBJ)"},
         {144 + 8, '\x7F', "offset 144: object size"},
         {144 + 16, '\x05', "offset 144: unknown compression method 5"},
-        {144 + 40, '\x00', "offset 144: the compressed data"},
+        {144 + 40, '\x00', "offset 144: the compressed data are damaged"},
+        {144 + 26, '\x00', "offset 144: the compressed data are longer than the container says"},
     };
     for (const Damage& d : damages) {
         std::string damaged = bytes;
