@@ -4,10 +4,16 @@
 #include "trace/LogLineReader.h"
 
 #include <cstdio>
-
 #include <cstring>
+#include <vector>
 
 namespace kivplus {
+
+namespace {
+
+constexpr std::size_t kSaveBufferSize = 256 * 1024;
+
+} // namespace
 
 int traceCapacityForSetting(int setting)
 {
@@ -175,6 +181,10 @@ int CTraceLog::saveLogFile(const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return 0;
+    // Large writes: fewer calls, and the file lands in the page cache in large
+    // pieces, which makes reading it back faster too.
+    std::vector<char> buffer(kSaveBufferSize);
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     const LogFormatEntry* format = logFormatEntryOfPath(path);
     bool written = false;
     if (format) {
