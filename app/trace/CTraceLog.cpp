@@ -2,18 +2,13 @@
 
 #include "trace/LogFormats.h"
 #include "trace/LogLineReader.h"
+#include "trace/LogOutputFile.h"
 
 #include <cstdio>
+
 #include <cstring>
-#include <vector>
 
 namespace kivplus {
-
-namespace {
-
-constexpr std::size_t kSaveBufferSize = 256 * 1024;
-
-} // namespace
 
 int traceCapacityForSetting(int setting)
 {
@@ -178,17 +173,13 @@ int CTraceLog::saveLogFile(const std::string& path)
 {
     if (count() == 0)
         return 1;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
+    LogOutputFile file(path);
+    if (!file.get())
         return 0;
-    // Large writes: fewer calls, and the file lands in the page cache in large
-    // pieces, which makes reading it back faster too.
-    std::vector<char> buffer(kSaveBufferSize);
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     const LogFormatEntry* format = logFormatEntryOfPath(path);
     bool written = false;
     if (format) {
-        const auto writer = format->makeWriter(file);
+        const auto writer = format->makeWriter(file.get());
         writer->prepareLog(*this);
         written = writer->begin(header_, headerFormat_);
         const int n = count();
@@ -196,7 +187,7 @@ int CTraceLog::saveLogFile(const std::string& path)
             written = writer->write(recordAt(i), extraAt(i)) && written;
         written = writer->finish() && written;
     }
-    const bool closed = std::fclose(file) == 0;
+    const bool closed = file.close();
     return written && closed ? 1 : 0;
 }
 

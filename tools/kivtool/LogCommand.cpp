@@ -3,6 +3,7 @@
 #include "Command.h"
 
 #include "trace/LogFormats.h"
+#include "trace/LogOutputFile.h"
 
 #include <cstdio>
 #include <map>
@@ -65,13 +66,11 @@ int convert(const std::string& in, const std::string& out)
     long written = 0;
     // An empty log makes no file, as saving one does.
     if (have) {
-        const File output(std::fopen(out.c_str(), "wb"));
-        if (!output) {
+        kivplus::LogOutputFile output(out);
+        if (!output.get()) {
             std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
             return 1;
         }
-        static char buffer[1 << 18];
-        std::setvbuf(output.get(), buffer, _IOFBF, sizeof buffer);
         const auto writer = outFormat->makeWriter(output.get());
         bool ok = writer->begin(reader->header(), reader->headerFormat());
         while (have) {
@@ -86,7 +85,7 @@ int convert(const std::string& in, const std::string& out)
             std::remove(out.c_str());
             return 1;
         }
-        if (!ok || std::fflush(output.get()) != 0) {
+        if (!ok || !output.close()) {
             std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
             return 1;
         }
