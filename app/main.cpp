@@ -1,4 +1,5 @@
 #include "platform/IniSettings.h"
+#include "platform/Translation.h"
 #include "shell/CKIVPlusApp.h"
 #include "shell/DemoSetup.h"
 #include "shell/ui/CKIVPlusDlg.h"
@@ -14,14 +15,22 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument != QLatin1String("--demo")) {
-            std::cerr << "usage: kivplus [--demo]\n";
+    bool demo = false;
+    std::string language;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--demo")) {
+            demo = true;
+        } else if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()
+                   && kivplus::parseLanguage(arguments[i + 1].toStdString())) {
+            language = arguments[++i].toStdString();
+        } else {
+            std::cerr << "usage: kivplus [--demo] [--lang ko|en]\n";
             return 2;
         }
     }
 
     kivplus::IniSettings ini(kivplus::IniSettings::defaultPath());
+    kivplus::startLanguage(language, ini, "kivplus");
     kivplus::QtUserPrompt prompt;
     kivplus::SimulatorHost simulator;
     kivplus::CKIVPlusApp app(prompt, ini);
@@ -30,7 +39,7 @@ int main(int argc, char** argv)
     prompt.setParent(&window);
     window.watchDevices();
     window.show();
-    if (arguments.contains(QLatin1String("--demo")) && kivplus::startDemo(app, kivplus::examplesFolder())) {
+    if (demo && kivplus::startDemo(app, kivplus::examplesFolder())) {
         // The trace beside the main window, where a new user looks first.
         QWidget* trace = window.window(kivplus::ShellWindow::TraceAll);
         trace->move(window.frameGeometry().right() + 8, window.frameGeometry().top());

@@ -147,34 +147,34 @@ bool KeyMapTransfer::showVersionProblem(int versionResult)
     return versionResult != VERSION_SUPPORTED;
 }
 
-void KeyMapTransfer::showReadFailure(const char* text)
+void KeyMapTransfer::showReadFailure(const UserText& text)
 {
     if (answerTooLarge_)
         session_.prompt().error(sessiontext::kAnswerTooLarge);
     session_.prompt().error(text);
 }
 
-const char* KeyMapTransfer::readInto(CKeyMap& keyMap, CKeyMap& ignition, CProgressive& progressive)
+const UserText* KeyMapTransfer::readInto(CKeyMap& keyMap, CKeyMap& ignition, CProgressive& progressive)
 {
     if (!readKeyMapFromDevice(keyMap))
-        return sessiontext::kKeyMapReadFailed;
+        return &sessiontext::kKeyMapReadFailed;
     reportProgress(1);
     if (!readIgnitionFromDevice(ignition))
-        return sessiontext::kIgnitionReadFailed;
+        return &sessiontext::kIgnitionReadFailed;
     reportProgress(2);
     if (!readProgressiveFromDevice(progressive))
-        return sessiontext::kProgressiveReadFailed;
+        return &sessiontext::kProgressiveReadFailed;
     reportProgress(3);
     return nullptr;
 }
 
-const char* KeyMapTransfer::readAllIntoLists()
+const UserText* KeyMapTransfer::readAllIntoLists()
 {
     answerTooLarge_ = false;
     CKeyMap& keyMap = keyMap_.createStaging();
     CKeyMap& ignition = ignition_.createStaging();
     CProgressive& progressive = progressive_.createStaging();
-    const char* failure = readInto(keyMap, ignition, progressive);
+    const UserText* failure = readInto(keyMap, ignition, progressive);
     if (!failure) {
         keyMap_.commitStaging(true);
         ignition_.commitStaging(true);
@@ -209,7 +209,7 @@ bool KeyMapTransfer::getKeyMapFromDevice()
         saveChanges_();
 
     AnnouncerPause announcerPause(announcer_);
-    const char* failure = nullptr;
+    const UserText* failure = nullptr;
     int version = VERSION_SUPPORTED;
     {
         BusyScope busy(prompt);
@@ -220,7 +220,7 @@ bool KeyMapTransfer::getKeyMapFromDevice()
     if (showVersionProblem(version))
         return false;
     if (failure)
-        showReadFailure(failure);
+        showReadFailure(*failure);
     return failure == nullptr;
 }
 
@@ -284,17 +284,17 @@ bool KeyMapTransfer::writeProgressiveToDevice(const DeviceKeyMap& records)
     return session_.waitStatus(answerCode(MSG_PROGRESSIVE_WRITE));
 }
 
-const char* KeyMapTransfer::writeAllFromLists(const DeviceKeyMap& records)
+const UserText* KeyMapTransfer::writeAllFromLists(const DeviceKeyMap& records)
 {
     pause(100ms);
     if (!writeKeyMapToDevice(records))
-        return sessiontext::kKeyMapWriteFailed;
+        return &sessiontext::kKeyMapWriteFailed;
     reportProgress(1);
     if (!writeIgnitionToDevice(records))
-        return sessiontext::kIgnitionWriteFailed;
+        return &sessiontext::kIgnitionWriteFailed;
     reportProgress(2);
     if (!writeProgressiveToDevice(records))
-        return sessiontext::kProgressiveWriteFailed;
+        return &sessiontext::kProgressiveWriteFailed;
     reportProgress(3);
     return nullptr;
 }
@@ -318,7 +318,7 @@ bool KeyMapTransfer::setKeyMapOnDevice()
     }
 
     AnnouncerPause announcerPause(announcer_);
-    const char* failure = nullptr;
+    const UserText* failure = nullptr;
     int version = VERSION_SUPPORTED;
     {
         BusyScope busy(prompt);
@@ -329,7 +329,7 @@ bool KeyMapTransfer::setKeyMapOnDevice()
     if (showVersionProblem(version))
         return false;
     if (failure)
-        prompt.error(failure);
+        prompt.error(*failure);
     else
         prompt.information(sessiontext::kStored);
     return failure == nullptr;

@@ -6,6 +6,7 @@
 #include "keymap/CProgressive.h"
 #include "keymap/DeviceRecords.h"
 #include "keymap/KeyMapLists.h"
+#include "platform/UserText.h"
 #include "device/DeviceJob.h"
 
 #include <chrono>
@@ -85,10 +86,10 @@ private:
     }
     // The three reads into staging lists, committed when all succeeded; the
     // failure message of the first failed read, or null.
-    const char* readAllIntoLists();
-    const char* readInto(CKeyMap& keyMap, CKeyMap& ignition, CProgressive& progressive);
-    const char* writeAllFromLists(const DeviceKeyMap& records);
-    void showReadFailure(const char* text);
+    const UserText* readAllIntoLists();
+    const UserText* readInto(CKeyMap& keyMap, CKeyMap& ignition, CProgressive& progressive);
+    const UserText* writeAllFromLists(const DeviceKeyMap& records);
+    void showReadFailure(const UserText& text);
 
     DeviceSession& session_;
     CKeyMap& keyMap_;

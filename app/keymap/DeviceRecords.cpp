@@ -111,7 +111,7 @@ bool putFrameHead(DeviceBytes& out, const tKeyFrame& frame)
     return true;
 }
 
-bool refuse(std::string& error, const char* pattern, const std::string& name)
+bool refuse(std::string& error, std::string_view pattern, const std::string& name)
 {
     error = keymaptext::format(pattern, {name});
     return false;

@@ -15,9 +15,9 @@ constexpr int kFullKeyMap = 90;
 constexpr int kDeviceIgnitionFrames = 9;
 constexpr int kDevicePeriodicFrames = 3;
 
-InputCheck fail(const char* message, FocusField field, int byteIndex = 0)
+InputCheck fail(std::string_view message, FocusField field, int byteIndex = 0)
 {
-    return {message, field, byteIndex};
+    return {std::string(message), field, byteIndex};
 }
 
 tKeyFrame frameFromBlock(const FrameBlockValues& values)
@@ -389,7 +389,7 @@ InputCheck checkEditBasicKey(const CKeyMap& keyMap, const std::string& name, int
             const tKeyFrame frame = frameFromBlock(block);
             if (keyMap.findDuplicateSingleFrame(frame, name, keyMap.count())) {
                 char text[512];
-                std::snprintf(text, sizeof text, edittext::kDuplicateMessage, frame.messageName.c_str(),
+                std::snprintf(text, sizeof text, edittext::kDuplicateMessage.c_str(), frame.messageName.c_str(),
                               frame.messageData.c_str());
                 return {text, FocusField::DataByte, 0};
             }

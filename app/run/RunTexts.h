@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserText.h"
+
 // The texts of the run manager, the scenario group window and the panel.
 namespace kivplus::runtext {
 
@@ -27,15 +29,15 @@ inline constexpr const char* kPaneLabels[] = {
     "Signal Start Byte :", "Signal Start Bit :", "Signal Length :",     "Signal Type :",
     "Progressive Min :",   "Progressive Max :",  "Progressive Step :",  "Signal Value :"};
 inline constexpr const char* kLifeCycleLabels[] = {"LifeCycle Status", "Run Time : ", "Sleep Time :"};
-inline constexpr const char* kDeleteQuestion = "선택된 항목을 삭제하시겠습니까?";
+inline constexpr UserText kDeleteQuestion{"선택된 항목을 삭제하시겠습니까?"};
 
 // Scenario group window.
-inline constexpr const char* kSelectScenario = "Scenario 번호를 선택해 주세요.";
-inline constexpr const char* kRunTimeTooSmall = "Run Time은 1이상 이어야 합니다";
-inline constexpr const char* kRunCountTooSmall = "Run Count는 1이상 이어야 합니다";
-inline constexpr const char* kCheckConnection = "장치와 연결을 확인하세요!!";
-inline constexpr const char* kKeyMissing = "No. %s는 존재하지 않습니다";
-inline constexpr const char* kNotScenario = "No. %s는 시나리오가 아닙니다";
-inline constexpr const char* kOtherScenarioRunning = "다른 시나리오가 실행중입니다.";
+inline constexpr UserText kSelectScenario{"Scenario 번호를 선택해 주세요."};
+inline constexpr UserText kRunTimeTooSmall{"Run Time은 1이상 이어야 합니다"};
+inline constexpr UserText kRunCountTooSmall{"Run Count는 1이상 이어야 합니다"};
+inline constexpr UserText kCheckConnection{"장치와 연결을 확인하세요!!"};
+inline constexpr UserText kKeyMissing{"No. %s는 존재하지 않습니다"};
+inline constexpr UserText kNotScenario{"No. %s는 시나리오가 아닙니다"};
+inline constexpr UserText kOtherScenarioRunning{"다른 시나리오가 실행중입니다."};
 
 } // namespace kivplus::runtext

@@ -70,10 +70,10 @@ bool startScenarioGroup(RunWindowContext& context, bool repeat)
     for (const tScenarioGroupItem& item : context.scenarioGroup.items()) {
         const tKeyEntry* key = context.keyMap.findKey(item.keyNumber);
         if (!key) {
-            context.prompt.information(withNumber(runtext::kKeyMissing, item.keyNumber));
+            context.prompt.information(withNumber(runtext::kKeyMissing.c_str(), item.keyNumber));
             failed = true;
         } else if (key->type != KEY_TYPE_SCENARIO) {
-            context.prompt.information(withNumber(runtext::kNotScenario, item.keyNumber));
+            context.prompt.information(withNumber(runtext::kNotScenario.c_str(), item.keyNumber));
             failed = true;
         }
     }

@@ -4,6 +4,7 @@
 #include "keymap/KeyMapTexts.h"
 #include "device/KeyMapTransfer.h"
 #include "platform/IniSettings.h"
+#include "platform/Language.h"
 #include "platform/SerialPorts.h"
 #include "platform/UserPrompt.h"
 #include "device/SessionTexts.h"
@@ -531,6 +532,18 @@ void CKIVPlusApp::setLogFolder(const std::string& folder)
 {
     logSettings_.folder = folder;
     applyLogSettings();
+}
+
+std::string CKIVPlusApp::languageSetting() const
+{
+    const std::string value = ini_.value(kLanguageSection, kLanguageKey);
+    return parseLanguage(value) ? value : std::string();
+}
+
+void CKIVPlusApp::setLanguageSetting(const std::string& language)
+{
+    ini_.setValue(kLanguageSection, kLanguageKey, parseLanguage(language) ? language : std::string());
+    ini_.sync();
 }
 
 void CKIVPlusApp::setLogSizeChoice(int choice)

@@ -134,6 +134,10 @@ public:
     std::string chooseFirmwareImage();
     bool updateFirmware(const std::string& path, const ImageProgress& progress = {});
     void setLogFolder(const std::string& folder);
+    // The language chosen in the INI file: "ko", "en", or empty for the
+    // system's; the programs read it at their next start.
+    std::string languageSetting() const;
+    void setLanguageSetting(const std::string& language);
     void setLogSizeChoice(int choice);
 
     // The UDS window's "Start UDS Download": converts the parameters, shows

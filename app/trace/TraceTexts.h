@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/UserText.h"
+
 // Texts of the trace subsystem that the user sees.
 namespace kivplus::tracetext {
 
@@ -9,19 +11,19 @@ inline constexpr const char* kLogFileFilter =
     "KIV Log File(*.kl);;Canoe Log File(*.asc);;Vehicle Spy Log File(*.csv);;Vector BLF Log File(*.blf);;"
     "candump Log File(*.log);;PEAK Trace File(*.trc)";
 inline constexpr const char* kReadingLog = "Reading the log file...";
-inline constexpr const char* kChooseLogFormat = "kl 또는 asc, csi포맷 파일을 선택해 주세요.";
-inline constexpr const char* kLogReadFailed = "Log 읽기에 실패 하였습니다!!";
-inline constexpr const char* kLogTooManyLines = "로그파일의 라인수가 설정한 라인수를 초과합니다.";
+inline constexpr UserText kChooseLogFormat{"kl 또는 asc, csi포맷 파일을 선택해 주세요."};
+inline constexpr UserText kLogReadFailed{"Log 읽기에 실패 하였습니다!!"};
+inline constexpr UserText kLogTooManyLines{"로그파일의 라인수가 설정한 라인수를 초과합니다."};
 // Shown once when an automatic log file cannot be created; the path follows.
-inline constexpr const char* kAutoLogCreateFailed = "자동 로그 파일을 만들 수 없습니다. 추적은 계속됩니다.\n";
+inline constexpr UserText kAutoLogCreateFailed{"자동 로그 파일을 만들 수 없습니다. 추적은 계속됩니다.\n"};
 
 } // namespace kivplus::tracetext
 
 namespace kivplus::tracetext {
 
 // The trace windows.
-inline constexpr const char* kSendLogReplaced = "Send Log Data에 데이터가 갱신됩니다. 계속 진행 하시겠습니까?";
-inline constexpr const char* kInvalidTimeRange =
-    "잘못된 시간값입니다. Start시간은 End시간보다 빠를 수 없습니다";
+inline constexpr UserText kSendLogReplaced{"Send Log Data에 데이터가 갱신됩니다. 계속 진행 하시겠습니까?"};
+inline constexpr UserText kInvalidTimeRange{
+    "잘못된 시간값입니다. Start시간은 End시간보다 빠를 수 없습니다"};
 
 } // namespace kivplus::tracetext

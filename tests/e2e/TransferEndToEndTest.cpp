@@ -254,7 +254,7 @@ TEST_F(TransferEndToEnd, ReadFailuresLeaveTheListsAsTheyWere)
         std::uint8_t request;
         kivsim::Fault fault;
         int fromAnswer;
-        const char* message;
+        kivplus::UserText message;
     } const cases[] = {
         {MSG_KEY_COUNT_READ, kivsim::Fault::NoAnswer, 1, sessiontext::kKeyMapReadFailed},
         {MSG_KEY_READ, kivsim::Fault::WrongType, 2, sessiontext::kKeyMapReadFailed},
@@ -265,7 +265,7 @@ TEST_F(TransferEndToEnd, ReadFailuresLeaveTheListsAsTheyWere)
         sim->faults().clear();
         sim->faults().setFault(c.request, c.fault, c.fromAnswer);
         prompt.shown.clear();
-        EXPECT_FALSE(transfer.getKeyMapFromDevice()) << c.message;
+        EXPECT_FALSE(transfer.getKeyMapFromDevice()) << c.message.c_str();
         EXPECT_EQ(prompt.texts(), std::vector<std::string>{c.message});
         expectListsAsBefore();
         EXPECT_EQ(keyMap.staging(), nullptr);
@@ -278,7 +278,7 @@ TEST_F(TransferEndToEnd, WriteFailuresNameTheList)
     keyMap.setModified(false);
     struct Case {
         std::uint8_t request;
-        const char* message;
+        kivplus::UserText message;
     } const cases[] = {
         {MSG_KEYMAP_WRITE, sessiontext::kKeyMapWriteFailed},
         {MSG_KEY_WRITE, sessiontext::kKeyMapWriteFailed},

@@ -15,6 +15,7 @@ function(run what)
     message(FATAL_ERROR "${what} failed (${result}):\n${out}\n${err}")
   endif()
   set(output "${out}" PARENT_SCOPE)
+  set(errors "${err}" PARENT_SCOPE)
 endfunction()
 
 run("cmake --install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
@@ -25,6 +26,7 @@ foreach(file
     include/kiv/KIV.h include/kiv/KIVMessages.h include/kiv/KIVCanRecord.h
     share/applications/kivplus.desktop share/icons/hicolor/scalable/apps/kivplus.svg
     share/kivplus/examples/demo.dbc share/kivplus/examples/demo.kiv
+    share/kivplus/translations/kivplus_en.qm
     lib/udev/rules.d/70-kiv2xx.rules)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
@@ -56,6 +58,13 @@ run("installed kivtool db dump" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
     ${prefix}/bin/kivtool db dump ${prefix}/share/kivplus/examples/demo.dbc)
 if(NOT output MATCHES "\"messages\": \\[")
   message(FATAL_ERROR "kivtool db dump printed:\n${output}")
+endif()
+
+# The installed programs find the installed English catalogue.
+run("installed kivtool --lang en" ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH
+    ${prefix}/bin/kivtool --lang en db dump ${prefix}/share/kivplus/examples/demo.dbc)
+if(errors MATCHES "cannot read")
+  message(FATAL_ERROR "the installed kivtool did not find its English catalogue:\n${errors}")
 endif()
 
 file(WRITE ${work}/probe.cpp [[

@@ -44,12 +44,12 @@ TEST(KeyInputRules, IdentifierLimitsAreInclusive)
     };
     const Case cases[] = {
         {"7FF", "Standard", "", nullptr},
-        {"800", "Standard", "", edittext::kStandardIdTooLarge},
+        {"800", "Standard", "", edittext::kStandardIdTooLarge.c_str()},
         {"1FFFFFFF", "Extended", "", nullptr},
-        {"20000000", "Extended", "", edittext::kExtendedIdTooLarge},
+        {"20000000", "Extended", "", edittext::kExtendedIdTooLarge.c_str()},
         {"100C8041", "GMExtended", "1FFF", nullptr},
-        {"100C8041", "GMExtended", "2000", edittext::kGmIdTooLarge},
-        {"", "Standard", "", edittext::kMessageIdBlank},
+        {"100C8041", "GMExtended", "2000", edittext::kGmIdTooLarge.c_str()},
+        {"", "Standard", "", edittext::kMessageIdBlank.c_str()},
     };
     for (const Case& c : cases) {
         FrameBlockValues values = block(c.id, c.format);
@@ -347,13 +347,13 @@ TEST(ProgressiveInput, SweepLimitsAndChecks)
         const char* message;
     };
     const Case refused[] = {
-        {"1", "10", "100", "1", edittext::kInvalidMin},    // above the initial value
-        {"-129", "10", "100", "1", edittext::kInvalidMin}, // below the signal minimum
-        {"-10", "-1", "100", "1", edittext::kInvalidMax},  // below the initial value
-        {"-10", "128", "100", "1", edittext::kInvalidMax},
-        {"-10", "10", "0", "1", edittext::kPeriodicZero},
-        {"-10", "10", "60001", "1", edittext::kPeriodicTooLarge},
-        {"-10", "10", "100", "0", edittext::kStepZero},
+        {"1", "10", "100", "1", edittext::kInvalidMin.c_str()},    // above the initial value
+        {"-129", "10", "100", "1", edittext::kInvalidMin.c_str()}, // below the signal minimum
+        {"-10", "-1", "100", "1", edittext::kInvalidMax.c_str()},  // below the initial value
+        {"-10", "128", "100", "1", edittext::kInvalidMax.c_str()},
+        {"-10", "10", "0", "1", edittext::kPeriodicZero.c_str()},
+        {"-10", "10", "60001", "1", edittext::kPeriodicTooLarge.c_str()},
+        {"-10", "10", "100", "0", edittext::kStepZero.c_str()},
     };
     ProgressiveResult result;
     for (const Case& c : refused)

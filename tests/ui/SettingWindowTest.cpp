@@ -112,3 +112,20 @@ TEST_F(SettingWindow, UdsDownloadWithBadFieldsShowsWhy)
 }
 
 } // namespace
+
+TEST_F(SettingWindow, LanguageChoiceIsWrittenForTheNextStart)
+{
+    writeIni("[Setting]\nLanguage=ko\n");
+    window().action("View/Setting")->trigger();
+    QComboBox* language = setting().languageChoice();
+    EXPECT_EQ(language->currentText(), "Korean");
+
+    language->setFocus();
+    QTest::keyClick(language, Qt::Key_Down);   // Korean -> English
+    EXPECT_EQ(language->currentText(), "English");
+    EXPECT_EQ(kivplus::IniSettings(iniPath().string()).value("Setting", "Language"), "en");
+
+    QTest::keyClick(language, Qt::Key_Home);   // the system's language
+    EXPECT_EQ(language->currentText(), "System language");
+    EXPECT_EQ(kivplus::IniSettings(iniPath().string()).value("Setting", "Language", "<missing>"), "");
+}

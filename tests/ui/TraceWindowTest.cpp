@@ -215,7 +215,7 @@ TEST_F(TraceWindow, ApplyRefusesAnInvertedRangeAndFiltersAHalfOpenOne)
         modal->close();
     });
     QTest::mouseClick(dialog->button(QStringLiteral("Apply")), Qt::LeftButton);
-    EXPECT_EQ(shown, QString::fromUtf8(tracetext::kInvalidTimeRange));
+    EXPECT_EQ(shown, QString::fromUtf8(tracetext::kInvalidTimeRange.c_str()));
     EXPECT_EQ(dialog->traceView().itemCount(), 90);
 
     dialog->timeField(1)->clear();

@@ -6,6 +6,7 @@
 #include "shell/ui/DeviceOperation.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +23,9 @@ namespace {
 constexpr const char* kWireTexts[] = {"Single", "Dual(High Speed)", "Dual(Low Speed)"};
 constexpr const char* kRateTexts[] = {"33.3K", "100K", "125K", "250K", "500K", "1M"};
 constexpr const char* kSizeTexts[] = {"100000", "400000", "800000", "1500000"};
+// The language choices and the INI values they stand for.
+constexpr const char* kLanguageTexts[] = {"System language", "Korean", "English"};
+constexpr const char* kLanguageValues[] = {"", "ko", "en"};
 
 } // namespace
 
@@ -50,6 +54,7 @@ CSettingDlg::CSettingDlg(CKIVPlusApp& app, QWidget* parent) : QWidget(parent), a
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(makeLogGroup());
     layout->addWidget(device);
+    layout->addWidget(makeLanguageGroup());
     layout->addLayout(bottom);
 
     connect(get_, &QPushButton::clicked, this, &CSettingDlg::getDevSetting);
@@ -91,6 +96,24 @@ QWidget* CSettingDlg::makeLogGroup()
         folder_->setText(QString::fromStdString(chosen));
     });
     connect(size_, &QButtonGroup::idClicked, this, [this](int id) { app_.setLogSizeChoice(id); });
+    return group;
+}
+
+QWidget* CSettingDlg::makeLanguageGroup()
+{
+    auto* group = new QGroupBox(QStringLiteral("Language"));
+    auto* layout = new QHBoxLayout(group);
+    language_ = new QComboBox;
+    for (int i = 0; i < 3; ++i)
+        language_->addItem(QString::fromLatin1(kLanguageTexts[i]), QString::fromLatin1(kLanguageValues[i]));
+    language_->setCurrentIndex(language_->findData(QString::fromStdString(app_.languageSetting())));
+    layout->addWidget(new QLabel(QStringLiteral("Messages")));
+    layout->addWidget(language_);
+    layout->addWidget(new QLabel(QStringLiteral("(takes effect at the next start)")));
+    layout->addStretch();
+    connect(language_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        app_.setLanguageSetting(language_->itemData(index).toString().toStdString());
+    });
     return group;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 
 class QButtonGroup;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -15,7 +16,8 @@ class CKIVPlusApp;
 
 // The setting window: Log Setting (folder and Max Log Line), Device Setting
 // (wire type and bit rate of CAN 1 and CAN 2, read from and written to the
-// device), the firmware update, and the way to the UDS window.
+// device), the language of the messages (from the next start), the firmware
+// update, and the way to the UDS window.
 class CSettingDlg : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,7 @@ public:
     QPushButton* getButton() const { return get_; }
     QPushButton* setButton() const { return set_; }
     QPushButton* udsButton() const { return uds_; }
+    QComboBox* languageChoice() const { return language_; }
 
 signals:
     void udsDownloadRequested();
@@ -43,6 +46,7 @@ signals:
 private:
     QWidget* makeLogGroup();
     QWidget* makeChannelGroup(int channel);
+    QWidget* makeLanguageGroup();
     void wireTypeChosen(int channel, int wireType);
     void bitRateChosen(int channel, int index);
     void getDevSetting();
@@ -57,6 +61,7 @@ private:
     QPushButton* get_ = nullptr;
     QPushButton* set_ = nullptr;
     QPushButton* uds_ = nullptr;
+    QComboBox* language_ = nullptr;
 };
 
 } // namespace kivplus

@@ -115,7 +115,7 @@ CUdsDownloadDlg::CUdsDownloadDlg(CKIVPlusApp& app, QWidget* parent) : QWidget(pa
     connect(start_, &QPushButton::clicked, this, &CUdsDownloadDlg::startDownload);
     connect(stop_, &QPushButton::clicked, this, [this] {
         app_.stopUdsDownload();
-        state_->setText(QString::fromUtf8(shelltext::kUdsStopped));
+        state_->setText(QString::fromUtf8(shelltext::kUdsStopped.c_str()));
     });
     poll_.setInterval(100);
     connect(&poll_, &QTimer::timeout, this, &CUdsDownloadDlg::pollDownload);
@@ -182,8 +182,8 @@ void CUdsDownloadDlg::pollDownload()
     stop_->setEnabled(false);
     progress_->setRange(0, 1);
     progress_->setValue(1);
-    if (state_->text() != QString::fromUtf8(shelltext::kUdsStopped))
-        state_->setText(QString::fromUtf8(shelltext::kUdsFinished));
+    if (state_->text() != QString::fromUtf8(shelltext::kUdsStopped.c_str()))
+        state_->setText(QString::fromUtf8(shelltext::kUdsFinished.c_str()));
 }
 
 } // namespace kivplus

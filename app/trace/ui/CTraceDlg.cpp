@@ -656,7 +656,7 @@ void CTraceDlg::apply()
     const std::uint32_t to = secondsOf(3);
     view_.setTimeRange(from, to);
     if (!view_.timeRangeValid()) {
-        QMessageBox::information(this, windowTitle(), QString::fromUtf8(tracetext::kInvalidTimeRange));
+        QMessageBox::information(this, windowTitle(), QString::fromUtf8(tracetext::kInvalidTimeRange.c_str()));
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
