@@ -204,6 +204,7 @@ void VirtualDevice::readerLoop()
         const ssize_t n = ::read(mMaster, buffer, sizeof buffer);
         if (n <= 0)
             continue;
+        mHeardFromPc.store(true, std::memory_order_relaxed);
         mInput.insert(mInput.end(), buffer, buffer + n);
         parseInput();
     }

@@ -66,6 +66,10 @@ public:
     void hangUp();
     bool isHungUp() const { return mHungUp.load(); }
 
+    // True once the PC side has written to the port (it opened it: the
+    // library asks for the version first).
+    bool heardFromPc() const { return mHeardFromPc.load(std::memory_order_relaxed); }
+
     std::vector<ReceivedFrame> received() const;
     std::size_t receivedCount(std::uint8_t type) const;
     // Waits until count frames of the type have arrived; false on time-out.
@@ -99,6 +103,7 @@ private:
     std::atomic<bool> mStop{false};
     int mStopFd = -1;   // written by stop() to wake the reader
     std::atomic<bool> mHungUp{false};
+    std::atomic<bool> mHeardFromPc{false};
     std::thread mReader;
 };
 
