@@ -48,14 +48,21 @@ void TrafficGenerator::run(Settings settings)
             std::chrono::duration<double>(static_cast<double>(frames) / settings.framesPerSecond));
     };
     std::uint64_t number = 0;
-
-    // The traffic starts when a PC is there to read it.
-    while (!mStop && !mDevice.isHungUp() && !mDevice.heardFromPc())
-        std::this_thread::sleep_for(kLongestNap);
     auto begin = Clock::now();
+    bool paused = true;
 
     while (!mStop && !mDevice.isHungUp()) {
+        // Traffic flows while a PC holds the port open to read it.
+        if (!mDevice.portOpenByPc()) {
+            paused = true;
+            std::this_thread::sleep_for(kLongestNap);
+            continue;
+        }
         const auto now = Clock::now();
+        if (paused) {
+            begin = now - timeOf(number);
+            paused = false;
+        }
         auto due = static_cast<std::uint64_t>(std::chrono::duration<double>(now - begin).count() *
                                               settings.framesPerSecond);
         if (due > number + mostBehind) {
