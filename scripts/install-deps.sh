@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
   qt6-base-dev qt6-l10n-tools libgl-dev
   libxml2-dev libxslt1-dev libudev-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

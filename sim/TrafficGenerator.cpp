@@ -13,6 +13,9 @@ namespace {
 constexpr std::uint64_t kMaxBatch = 512;
 constexpr auto kShortestNap = std::chrono::microseconds(500);
 constexpr auto kLongestNap = std::chrono::milliseconds(20);
+// After a stall (a PC that did not read, a paused machine) the generator makes
+// up at most this much of the traffic it missed, so it never floods the PC.
+constexpr double kMostCatchUpSeconds = 0.005;
 
 } // namespace
 
@@ -35,28 +38,44 @@ void TrafficGenerator::stop()
 void TrafficGenerator::run(Settings settings)
 {
     using Clock = std::chrono::steady_clock;
-    const auto begin = Clock::now();
     const std::uint8_t dlc = std::min<std::uint8_t>(settings.dlc, 8);
     const bool both = (settings.channels & 3) == 3;
     const std::uint8_t onlyChannel = (settings.channels & 3) == 2 ? 1 : 0;
+    const auto mostBehind = std::max<std::uint64_t>(
+        1, static_cast<std::uint64_t>(kMostCatchUpSeconds * settings.framesPerSecond));
+    const auto timeOf = [&](std::uint64_t frames) {
+        return std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(static_cast<double>(frames) / settings.framesPerSecond));
+    };
     std::uint64_t number = 0;
+    auto begin = Clock::now();
+    bool paused = true;
 
     while (!mStop && !mDevice.isHungUp()) {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        const auto due = static_cast<std::uint64_t>(elapsed * settings.framesPerSecond);
+        // Traffic flows while a PC holds the port open to read it.
+        if (!mDevice.portOpenByPc()) {
+            paused = true;
+            std::this_thread::sleep_for(kLongestNap);
+            continue;
+        }
+        const auto now = Clock::now();
+        if (paused) {
+            begin = now - timeOf(number);
+            paused = false;
+        }
+        auto due = static_cast<std::uint64_t>(std::chrono::duration<double>(now - begin).count() *
+                                              settings.framesPerSecond);
+        if (due > number + mostBehind) {
+            // Too far behind: the traffic goes on from here instead.
+            begin = now - timeOf(number + mostBehind);
+            due = number + mostBehind;
+        }
         const std::uint64_t batch = std::min(due - std::min(due, number), kMaxBatch);
         if (batch == 0) {
             // Sleep until the next frame is due, but at least the shortest nap
             // (fast traffic goes out in batches) and at most the longest (it
             // bounds how long stop() waits).
-            const auto now = Clock::now();
-            auto wake = now + kLongestNap;
-            if (settings.framesPerSecond > 0) {
-                const auto next = begin + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                              static_cast<double>(number + 1) / settings.framesPerSecond));
-                wake = std::clamp(next, now + kShortestNap, wake);
-            }
-            std::this_thread::sleep_until(wake);
+            std::this_thread::sleep_until(std::clamp(begin + timeOf(number + 1), now + kShortestNap, now + kLongestNap));
             continue;
         }
         std::vector<Frame> frames;

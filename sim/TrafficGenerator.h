@@ -1,6 +1,8 @@
 // Bus traffic: MSG_CAN_RX frames at a steady rate on CAN 1, CAN 2 or both.
 // Each frame carries a running number in its first data bytes (big-endian,
 // as many bytes as the DLC allows, up to 4) so that a reader can spot a loss.
+// It runs while the PC holds the port open, and after a stall it makes up at
+// most a few milliseconds of the frames it missed, never a flood.
 #pragma once
 
 #include "VirtualDevice.h"

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/inotify.h>
 #include <stdexcept>
 #include <termios.h>
 #include <unistd.h>
@@ -47,6 +48,12 @@ VirtualDevice::VirtualDevice()
     cfsetispeed(&tio, B115200);
     cfsetospeed(&tio, B115200);
     tcsetattr(mSlave, TCSANOW, &tio);
+    // Opened after the device's own descriptor, so only the PC's count.
+    mOpenWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (mOpenWatch >= 0 && inotify_add_watch(mOpenWatch, name, IN_OPEN | IN_CLOSE) < 0) {
+        ::close(mOpenWatch);
+        mOpenWatch = -1;
+    }
 }
 
 VirtualDevice::~VirtualDevice()
@@ -57,6 +64,8 @@ VirtualDevice::~VirtualDevice()
         ::close(mMaster);
     if (mSlave >= 0)
         ::close(mSlave);
+    if (mOpenWatch >= 0)
+        ::close(mOpenWatch);
 }
 
 void VirtualDevice::start()
@@ -194,8 +203,10 @@ void VirtualDevice::readerLoop()
     // Sleeps until the PC writes or stop() is called; without a stop
     // descriptor it looks at the flag every kPollMs.
     while (!mStop) {
-        pollfd p[2] = {{mMaster, POLLIN, 0}, {mStopFd, POLLIN, 0}};
-        const int ready = ::poll(p, mStopFd >= 0 ? 2 : 1, mStopFd >= 0 ? -1 : kPollMs);
+        pollfd p[3] = {{mMaster, POLLIN, 0}, {mStopFd, POLLIN, 0}, {mOpenWatch, POLLIN, 0}};
+        const int ready = ::poll(p, 3, mStopFd >= 0 ? -1 : kPollMs);
+        if (ready > 0 && (p[2].revents & POLLIN))
+            readOpenEvents();
         if (ready <= 0 || !(p[0].revents & POLLIN)) {
             if (ready > 0 && p[0].revents)
                 ::poll(nullptr, 0, kPollMs);   // an error on the terminal: pace the retries
@@ -206,6 +217,22 @@ void VirtualDevice::readerLoop()
             continue;
         mInput.insert(mInput.end(), buffer, buffer + n);
         parseInput();
+    }
+}
+
+void VirtualDevice::readOpenEvents()
+{
+    alignas(inotify_event) char events[4096];
+    ssize_t n;
+    while ((n = ::read(mOpenWatch, events, sizeof events)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->mask & IN_OPEN)
+                mPcOpens.fetch_add(1, std::memory_order_relaxed);
+            else if (event->mask & IN_CLOSE)
+                mPcOpens.fetch_sub(1, std::memory_order_relaxed);
+            at += ssize_t(sizeof(inotify_event) + event->len);
+        }
     }
 }
 

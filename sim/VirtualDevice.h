@@ -66,6 +66,10 @@ public:
     void hangUp();
     bool isHungUp() const { return mHungUp.load(); }
 
+    // True while the PC side holds the port open (the device watches opens
+    // of its path once started); always true where that cannot be watched.
+    bool portOpenByPc() const { return mOpenWatch < 0 || mPcOpens.load(std::memory_order_relaxed) > 0; }
+
     std::vector<ReceivedFrame> received() const;
     std::size_t receivedCount(std::uint8_t type) const;
     // Waits until count frames of the type have arrived; false on time-out.
@@ -74,6 +78,7 @@ public:
 
 private:
     void readerLoop();
+    void readOpenEvents();
     void parseInput();
     bool writeAll(const std::uint8_t* bytes, std::size_t size);
     void logTranscript(const char* direction, std::uint8_t type, const std::uint8_t* payload, std::size_t size,
@@ -99,6 +104,8 @@ private:
     std::atomic<bool> mStop{false};
     int mStopFd = -1;   // written by stop() to wake the reader
     std::atomic<bool> mHungUp{false};
+    int mOpenWatch = -1;                // inotify on mPath: opens and closes by the PC
+    std::atomic<int> mPcOpens{0};
     std::thread mReader;
 };
 

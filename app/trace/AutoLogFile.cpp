@@ -1,15 +1,20 @@
 #include "trace/AutoLogFile.h"
 
 #include "trace/LogFormats.h"
+#include "trace/LogOutputFile.h"
 
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace kivplus {
+
+namespace {
+
+constexpr int kMaxAttempts = 1000;
+
+} // namespace
 
 std::string defaultLogFolder()
 {
@@ -40,11 +45,10 @@ bool AutoLogFile::open(const std::string& baseFolder)
 {
     close();
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&now, &opened_);
 
     if (runFolder_.empty())
-        runFolder_ = runFolderName(baseFolder.empty() ? defaultLogFolder() : baseFolder, local);
+        runFolder_ = runFolderName(baseFolder.empty() ? defaultLogFolder() : baseFolder, opened_);
     std::error_code ec;
     std::filesystem::create_directories(runFolder_, ec);
     if (!std::filesystem::is_directory(runFolder_)) {
@@ -54,39 +58,45 @@ bool AutoLogFile::open(const std::string& baseFolder)
         return false;
     }
 
-    constexpr int kMaxAttempts = 1000;
-    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
-        path_ = autoLogFileName(runFolder_, local, attempt);
-        const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return false;
-        }
-        file_ = ::fdopen(fd, "wb");
-        if (!file_) {
-            ::close(fd);
-            return false;
-        }
-        return true;
+    // The first name not taken now; the name is taken for good when the file
+    // closes (see close()).
+    int attempt = 1;
+    path_ = autoLogFileName(runFolder_, opened_, attempt);
+    while (std::filesystem::exists(path_, ec) && attempt < kMaxAttempts)
+        path_ = autoLogFileName(runFolder_, opened_, ++attempt);
+    file_ = std::make_unique<LogOutputFile>(path_);
+    if (!file_->get()) {
+        file_.reset();
+        return false;
     }
-    return false;
+    failed_ = false;
+    return true;
 }
 
 bool AutoLogFile::write(const CTraceData* records, int count)
 {
     if (!file_)
         return false;
-    const bool written = writeKlRecords(file_, records, count);
-    return std::fflush(file_) == 0 && written;
+    const bool written = writeKlRecords(file_->get(), records, count) && std::fflush(file_->get()) == 0;
+    failed_ = failed_ || !written;
+    return written;
 }
 
-void AutoLogFile::close()
+bool AutoLogFile::close()
 {
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (!file_)
+        return true;
+    // The first free name of the second the file was opened in; a file not
+    // written whole is dropped with file_.
+    bool ok = !failed_;
+    for (int attempt = 1; ok; ++attempt) {
+        path_ = autoLogFileName(runFolder_, opened_, attempt);
+        if (file_->commitAs(path_, false))
+            break;
+        ok = errno == EEXIST && attempt < kMaxAttempts;
     }
+    file_.reset();
+    return ok;
 }
 
 } // namespace kivplus

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "trace/CTraceData.h"
+#include "trace/LogOutputFile.h"
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace kivplus {
@@ -19,8 +21,10 @@ std::string runFolderName(const std::string& baseFolder, const std::tm& local);
 std::string autoLogFileName(const std::string& runFolder, const std::tm& local, int attempt);
 
 // The automatic log file of the live log: own format, written in blocks of
-// records and flushed after each block. A new file never replaces an existing
-// one: a name already taken gets a numbered suffix.
+// records and flushed after each block. The blocks go to a hidden temporary
+// file in the run folder, which takes its name when closed, once everything
+// was written; a file that could not be written whole is removed. A new file
+// never replaces an existing one: a name already taken gets a numbered suffix.
 class AutoLogFile {
 public:
     AutoLogFile() = default;
@@ -33,14 +37,18 @@ public:
     // created; path() then names what was tried.
     bool open(const std::string& baseFolder);
     bool write(const CTraceData* records, int count);
-    void close();
+    // False when the file could not be written whole (it is removed then).
+    bool close();
 
     bool isOpen() const { return file_ != nullptr; }
+    // The name the file takes when closed.
     const std::string& path() const { return path_; }
     const std::string& runFolder() const { return runFolder_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<LogOutputFile> file_;
+    bool failed_ = false;
+    std::tm opened_{};
     std::string path_;
     std::string runFolder_;
 };

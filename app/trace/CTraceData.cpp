@@ -15,7 +15,9 @@ std::int32_t storeFixedText(char* member, std::size_t width, std::string_view te
         while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
             --n;
     }
-    std::memcpy(member, text.data(), n);
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (n > 0)
+        std::memcpy(member, text.data(), n);
     std::memset(member + n, 0, width - n);
     return static_cast<std::int32_t>(n);
 }

@@ -187,8 +187,7 @@ int CTraceLog::saveLogFile(const std::string& path)
             written = writer->write(recordAt(i), extraAt(i)) && written;
         written = writer->finish() && written;
     }
-    const bool closed = file.close();
-    return written && closed ? 1 : 0;
+    return written && file.commit() ? 1 : 0;
 }
 
 } // namespace kivplus

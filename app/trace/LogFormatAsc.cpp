@@ -33,6 +33,32 @@ bool isIdentifierToken(std::string_view token)
     return true;
 }
 
+// Seconds as ASC writes them: digits, and a fraction after a point.
+bool isSecondsText(std::string_view text)
+{
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() || (point != std::string_view::npos && fraction.empty()))
+        return false;
+    for (const std::string_view part : {whole, fraction}) {
+        for (char c : part) {
+            if (!isDigit(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The value of at most 8 hexadecimal digits.
+std::uint32_t identifierValue(std::string_view digits)
+{
+    std::uint32_t value = 0;
+    for (char c : digits)
+        value = value << 4 | std::uint32_t(hexValue(c));
+    return value;
+}
+
 int decimalValue(std::string_view text)
 {
     int value = 0;
@@ -107,11 +133,17 @@ bool timeStampFromSeconds(std::string_view seconds, char (&text)[18])
     return true;
 }
 
-void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra)
+const char* readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra)
 {
     LineCursor cursor(line);
+    const std::string_view seconds = cursor.token();
     char time[18];
-    if (timeStampFromSeconds(cursor.token(), time))
+    // A line that starts with a number starts with its time; a time the
+    // record cannot hold is refused rather than cut to one it can.
+    const bool numeric = !seconds.empty() && (isDigit(seconds[0]) || std::strchr("+-.", seconds[0]));
+    if (numeric && (!isSecondsText(seconds) || !timeStampFromSeconds(seconds, time)))
+        return "expected a time in seconds below 10000 hours, such as 1.000000";
+    if (numeric)
         record.setTimeStamp(time);
 
     cursor.skipSpaces();
@@ -121,7 +153,7 @@ void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& e
     // record keeps the line as an event too.
     if (channel.empty() || !isDigit(channel[0]) || channel.size() > 1) {
         extra.setValue(atChannel.restFromHere(kValueLimit));
-        return;
+        return nullptr;
     }
     record.setChannel(channel);
 
@@ -137,10 +169,15 @@ void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& e
     if (!isIdentifierToken(id) || (direction != "Tx" && direction != "Rx") || kind != "d" || dlcToken.empty() ||
         !isDigit(dlcToken[0]) || dlc > 8) {
         extra.setValue(atIdentifier.restFromHere(kValueLimit));
-        return;
+        return nullptr;
     }
 
     const bool extendedId = id.back() == 'x';
+    const std::uint32_t idValue = identifierValue(extendedId ? id.substr(0, id.size() - 1) : id);
+    if (!extendedId && idValue > 0x7FF)
+        return "expected a standard identifier of 0 to 7FF (an extended one ends in x)";
+    if (idValue > 0x1FFFFFFF)
+        return "expected an extended identifier of 0 to 1FFFFFFF";
     record.setMessageId(std::string("0x").append(extendedId ? id.substr(0, id.size() - 1) : id));
     record.setExtended(extendedId ? "Y" : "N");
     record.setDirection(direction == "Tx" ? "Tx" : "Rx");
@@ -164,6 +201,7 @@ void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& e
     record.setDlcText(dlcText);
     record.setDataText(data);
     extra.setValue(cursor.rest(kValueLimit));
+    return nullptr;
 }
 
 namespace {
@@ -179,7 +217,8 @@ public:
     bool next(CTraceData& record, sLogExtraInfo& extra) override
     {
         std::string_view line;
-        while (lines_.next(line)) {
+        while (error_.empty() && lines_.next(line)) {
+            ++lineNumber_;
             if (inHeader_) {
                 if (line.empty() || !(isDigit(line[0]) || line[0] == ' ')) {
                     if (header_.size() + line.size() <= kHeaderLimit)
@@ -190,7 +229,10 @@ public:
             }
             if (line.size() <= 2 || line[0] == 'E')
                 continue;
-            readAscDataLine(line, record, extra);
+            if (const char* fault = readAscDataLine(line, record, extra)) {
+                error_ = "line " + std::to_string(lineNumber_) + ": " + fault;
+                return false;
+            }
             return true;
         }
         return false;
@@ -199,6 +241,7 @@ public:
 
 private:
     LogLineReader lines_;
+    std::uint64_t lineNumber_ = 0;
     bool inHeader_ = true;
 };
 

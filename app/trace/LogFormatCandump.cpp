@@ -103,6 +103,8 @@ private:
                 return failFrame("the identifier is not hexadecimal");
             id = id << 4 | std::uint32_t(v);
         }
+        if (hash == 3 && id > 0x7FF)
+            return failFrame("expected a standard identifier of 000 to 7FF");
         std::string_view data = text.substr(hash + 1);
         if (!data.empty() && data[0] == '#')
             return 0;

@@ -109,7 +109,8 @@ bool writeKlRecords(std::FILE* file, const CTraceData* records, int count);
 void readKlLine(std::string_view line, CTraceData& record);
 
 // CANoe ASCII ("asc"). One data line; the record and extra must be zero-filled.
-void readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra);
+// Null, or what was expected when the line is malformed.
+const char* readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra);
 // "s.uuuuuu" of a record's time: whole seconds without leading zeros.
 std::string secondsText(const CTraceData& record);
 // "HHHH:MM:SS.uuuuuu" from a seconds text such as 83.123456; false when the

@@ -109,9 +109,19 @@ CStoreBurst::~CStoreBurst()
 void CStoreBurst::vAppend(KIVCommon::MESSAGE_STORE_TYPE type, const KIVCommon::tKIVNGMessageData& record)
 {
     CMessageStore& store = mStores[type];
-    std::unique_lock<std::mutex>& lock = &store == &mStores.event ? mEventLock : mResponseLock;
-    if (!lock.owns_lock())
-        lock = std::unique_lock(store.mLock);
+    const bool event = &store == &mStores.event;
+    std::unique_lock<std::mutex>& lock = event ? mEventLock : mResponseLock;
+    if (!lock.owns_lock()) {
+        // Always the event store's lock first: a burst that held the response
+        // store's alone lets it go for a moment to take both in that order.
+        if (event && mResponseLock.owns_lock()) {
+            mResponseLock.unlock();
+            mEventLock = std::unique_lock(mStores.event.mLock);
+            mResponseLock.lock();
+        } else {
+            lock = std::unique_lock(store.mLock);
+        }
+    }
     store.vAppendLocked(record);
 }
 

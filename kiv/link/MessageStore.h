@@ -70,8 +70,9 @@ struct CMessageStores {
 };
 
 // Files a burst of records (the frames of one read) into the stores: each
-// store is locked once, from its first record to the end of the burst, and
-// its consumers are woken once, when the burst ends. So a consumer wakes to
+// store is locked from its first record to the end of the burst (the event
+// store's lock always taken before the response store's), and its consumers
+// are woken once, when the burst ends. So a consumer wakes to
 // the whole burst instead of fighting the producer for the lock record by
 // record.
 class CStoreBurst {

@@ -81,14 +81,21 @@ TEST(LiveLog, WritesBlocksOfTenAndTheRestOnClose)
     ASSERT_FALSE(log.runFolder().empty());
     EXPECT_EQ(fs::path(log.runFolder()).parent_path(), dir.path() / "nested" / "logs");
     const fs::path first = log.autoLogPath();
-    EXPECT_EQ(linesIn(first), 10);   // flushed with the block
+    // Until it closes, the file is a hidden one beside its name.
+    EXPECT_FALSE(fs::exists(first));
+    ASSERT_EQ(filesIn(log.runFolder()).size(), 1u);
+    const fs::path writing = filesIn(log.runFolder()).front();
+    EXPECT_EQ(writing.filename().string().rfind("." + first.filename().string() + ".", 0), 0u) << writing;
+    EXPECT_EQ(linesIn(writing), 10);   // flushed with the block
     for (int i = 10; i < 23; ++i)
         log.addAndLog(numbered(i));
-    EXPECT_EQ(linesIn(first), 20);
+    EXPECT_EQ(linesIn(writing), 20);
     EXPECT_EQ(log.writtenCount(), 20);
 
-    // Roll-over: the rest is written, the next file starts with the next ten records.
+    // Roll-over: the rest is written and the file takes its name, the next
+    // file starts with the next ten records.
     log.allocate(100, false);
+    EXPECT_FALSE(fs::exists(writing));
     EXPECT_EQ(linesIn(first), 23);
     EXPECT_EQ(readFile(first).substr(0, 32), "0000:00:01.000000,Rx,1,N,0x0,0,,");
     for (int i = 0; i < 10; ++i)

@@ -84,6 +84,8 @@ TEST(CandumpFormat, BadLinesStopWithTheirLineNumber)
         {"(1700000000.1) can0", "line 2: expected an interface name and a frame"},
         {"(1700000000.1) can0 1234#00", "line 2: expected 3 or 8 hexadecimal digits"},
         {"(1700000000.1) can0 12G#00", "line 2: the identifier is not hexadecimal"},
+        {"(1700000000.1) can0 800#00", "line 2: expected a standard identifier of 000 to 7FF"},
+        {"(1700000000.1) can0 FFF#00", "line 2: expected a standard identifier of 000 to 7FF"},
         {"(1700000000.1) can0 123#0", "line 2: the data are not pairs"},
         {"(1700000000.1) can0 123#000102030405060708", "line 2: more than 8 data bytes"},
         {"(1700000000.1) can0 123#R9", "line 2: expected a length 0 to 8"},

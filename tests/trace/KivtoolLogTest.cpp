@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -14,7 +21,61 @@ namespace fs = std::filesystem;
 struct ToolRun {
     int status;
     std::string output;
+    long peakKilobytes = 0;   // resident, of a kivtoolLimited run
 };
+
+// kivtool in a child process with resource limits (RLIMIT_..., bytes): a
+// file-size limit makes writes fail (SIGXFSZ ignored, as a shell may). Also
+// measures the child's peak memory.
+ToolRun kivtoolLimited(const std::vector<std::string>& args, const std::vector<std::pair<int, rlim_t>>& limits)
+{
+    const std::string tool = (fs::path(KIV_BINARY_DIR) / "bin" / "kivtool").string();
+    int out[2];
+    if (pipe(out) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        for (const auto& [resource, bytes] : limits) {
+            const rlimit limit{bytes, bytes};
+            setrlimit(resource, &limit);
+        }
+        std::vector<char*> argv{const_cast<char*>(tool.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(tool.c_str(), argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    ToolRun run{-1, {}};
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0)
+        run.output.append(buffer, std::size_t(n));
+    close(out[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakKilobytes = usage.ru_maxrss;
+    return run;
+}
+
+// Every file under a folder with its content.
+std::set<std::pair<std::string, std::string>> contentsOf(const fs::path& folder)
+{
+    std::set<std::pair<std::string, std::string>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files.insert({entry.path().string(), tracetest::readFile(entry.path())});
+    }
+    return files;
+}
 
 ToolRun kivtool(const std::string& args)
 {
@@ -94,5 +155,103 @@ TEST(KivtoolLog, ConvertsEveryFormatAndNamesTheFaultOfABadFile)
     EXPECT_FALSE(fs::exists(dir / "x.asc"));
 }
 
-} // namespace
+TEST(KivtoolLog, ConvertThatCannotCompleteChangesNothing)
+{
+    if (!fs::exists(fs::path(KIV_BINARY_DIR) / "bin" / "kivtool"))
+        GTEST_SKIP() << "kivtool is not built";
+    kivtest::TempDir dir;
+    std::string asc = "date Sat Dec 12 03:41:58 PM 2026\r\nbase hex  timestamps absolute\r\n";
+    for (int i = 0; i < 20000; ++i)
+        asc += "   " + std::to_string(i) + ".000000 1  7DF             Rx   d 8 01 02 03 04 05 06 07 08\r\n";
+    tracetest::writeFile(dir / "c.asc", asc);
+    tracetest::writeFile(dir / "bad.log", "(1.0) can0 100#00\n(2.0) can0 FFF#00\n");
+    tracetest::writeFile(dir / "old.kl", "0000:00:01.000000,Rx,1,N,0x1,0,,,\n");
+    fs::create_symlink(dir / "c.asc", dir / "link.asc");
+    tracetest::writeFile(dir / "plain", "a file, not a folder");
+    fs::create_directory(dir / "locked");
+    fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    const bool root = geteuid() == 0;   // root writes to any folder
 
+    struct Case {
+        const char* what;
+        std::string in, out;
+        rlim_t fileSizeLimit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the same file", dir / "c.asc", dir / "c.asc", 0, "is the input file"},
+        {"through a link", dir / "c.asc", dir / "link.asc", 0, "is the input file"},
+        {"through ./", dir / "c.asc", (dir.path() / "." / "c.asc").string(), 0, "is the input file"},
+        {"a link as the input", dir / "link.asc", dir / "c.asc", 0, "is the input file"},
+        {"a folder that is a file", dir / "c.asc", dir / "plain" / "out.kl", 0, "cannot write the file"},
+        {"a folder that cannot be written", dir / "c.asc", dir / "locked" / "out.kl", 0, "cannot write the file"},
+        {"a write that fails half-way", dir / "c.asc", dir / "old.kl", 256 * 1024, "cannot write the file"},
+        {"an input that fails to read", dir / "bad.log", dir / "old.kl", 0, "line 2: expected a standard identifier"},
+    };
+    for (const Case& c : cases) {
+        if (root && std::string(c.what) == "a folder that cannot be written")
+            continue;
+        const auto before = contentsOf(dir.path());
+        std::vector<std::pair<int, rlim_t>> limits;
+        if (c.fileSizeLimit)
+            limits.push_back({RLIMIT_FSIZE, c.fileSizeLimit});
+        const ToolRun run = kivtoolLimited({"log", "convert", c.in, c.out}, limits);
+        EXPECT_EQ(run.status, 1) << c.what << ": " << run.output;
+        EXPECT_NE(run.output.find(c.error), std::string::npos) << c.what << ": " << run.output;
+        // The input, any existing output and the folder as they were: no
+        // stray temporary file.
+        EXPECT_TRUE(contentsOf(dir.path()) == before) << c.what;
+    }
+    fs::permissions(dir / "locked", fs::perms::owner_all);
+
+    // A complete conversion replaces an existing output whole.
+    const ToolRun run = kivtoolLimited({"log", "convert", dir / "link.asc", dir / "old.kl"}, {});
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("20000 records written"), std::string::npos) << run.output;
+    EXPECT_EQ(tracetest::readFile(dir / "c.asc"), asc);
+    EXPECT_EQ(contentsOf(dir.path()).size(), 4u);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;   // the sanitizers' shadow memory counts against the limit
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST(KivtoolLog, StatsOfMillionsOfIdentifiersStayInBoundedMemory)
+{
+    if (!fs::exists(fs::path(KIV_BINARY_DIR) / "bin" / "kivtool"))
+        GTEST_SKIP() << "kivtool is not built";
+    if (kSanitized)
+        GTEST_SKIP() << "a memory limit does not apply under a sanitizer";
+    kivtest::TempDir dir;
+    constexpr int kIdentifiers = 3000000;
+    {
+        std::string text = "(0.000000) can0 123#01\n(0.000000) can0 123#02\n(0.000000) can0 7FF#\n"
+                           "(0.000000) can0 123#03\n(0.000000) can0 7FF#\n";
+        text.reserve(std::size_t(kIdentifiers) * 27 + text.size());
+        char line[40];
+        for (int i = 0; i < kIdentifiers; ++i) {
+            std::snprintf(line, sizeof line, "(0.%06d) can0 %08X#\n", i % 1000000, 0x10000000 + i);
+            text += line;
+        }
+        tracetest::writeFile(dir / "many.log", text);
+    }
+    // The program and its libraries take less than 128 MB of address space
+    // on their own: 64 MB more is the room for counting.
+    const ToolRun run = kivtoolLimited({"log", "stats", dir / "many.log"}, {{RLIMIT_AS, rlim_t(192) << 20}});
+    ASSERT_EQ(run.status, 0) << run.output.substr(0, 2000);
+    EXPECT_LE(run.peakKilobytes, 64 * 1024);
+    EXPECT_NE(run.output.find("records: 3000005\n"), std::string::npos) << run.output.substr(0, 2000);
+    EXPECT_NE(run.output.find("identifier   channel count\n"
+                              "0x123        1       3\n"
+                              "0x7FF        1       2\n"
+                              "0x10000000   1       1\n"
+                              "0x10000001   1       1\n"),
+              std::string::npos)
+        << run.output.substr(0, 2000);
+    EXPECT_NE(run.output.find("\n... and 2999002 other identifiers with 2999002 records\n"), std::string::npos)
+        << run.output.substr(run.output.size() - std::min<std::size_t>(run.output.size(), 2000));
+}
+
+} // namespace

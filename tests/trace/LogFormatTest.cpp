@@ -148,6 +148,36 @@ TEST(AscFormat, ReadsFramesAndEventsAndWritesThemBack)
                   "End TriggerBlock\r\n");
 }
 
+TEST(AscFormat, BadLinesStopWithTheirLineNumber)
+{
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"   1e30 1  6F9  Rx   d 1 05", "line 4: expected a time in seconds below 10000 hours"},
+        {"   -2.000000 1  6F9  Rx   d 1 05", "line 4: expected a time in seconds below 10000 hours"},
+        {"   36000000.000000 1  6F9  Rx   d 1 05", "line 4: expected a time in seconds below 10000 hours"},
+        {"   2. 1  6F9  Rx   d 1 05", "line 4: expected a time in seconds below 10000 hours"},
+        {"   2.000000 1  FFF  Rx   d 1 05", "line 4: expected a standard identifier of 0 to 7FF"},
+        {"   2.000000 1  800  Rx   d 1 05", "line 4: expected a standard identifier of 0 to 7FF"},
+        {"   2.000000 1  20000000x  Rx   d 1 05", "line 4: expected an extended identifier of 0 to 1FFFFFFF"},
+    };
+    kivtest::TempDir dir;
+    for (const Case& c : cases) {
+        writeFile(dir / "bad.asc", std::string("date Sat Sep 30 15:06:13.191 2017\r\nbase hex  timestamps absolute\r\n"
+                                               "   1.000000 1  7FF  Rx   d 1 05\r\n") +
+                                       c.line + "\r\n");
+        ReadLog in(dir / "bad.asc");
+        EXPECT_EQ(in.result, 0) << c.line;
+        EXPECT_EQ(in.log.lastReadError().rfind(c.error, 0), 0u) << c.line << " -> " << in.log.lastReadError();
+    }
+    // Three bytes without a line end: an event line with its time.
+    writeFile(dir / "short.asc", "123");
+    ReadLog in(dir / "short.asc");
+    EXPECT_EQ(in.result, 1) << in.log.lastReadError();
+}
+
 TEST(AscFormat, TimesReadBack)
 {
     struct Case {

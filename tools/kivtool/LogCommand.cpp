@@ -2,14 +2,16 @@
 // Both stream the file record by record, so memory stays small whatever its size.
 #include "Command.h"
 
+#include "trace/IdentifierCounts.h"
 #include "trace/LogFormats.h"
 #include "trace/LogOutputFile.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
+#include <filesystem>
 #include <memory>
 #include <string>
-#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,8 +50,26 @@ bool readFailed(const std::string& path, const kivplus::LogReader& reader)
     return true;
 }
 
+// True (and said) when out names the file in: the same file through any
+// path, or, when out does not exist yet, the same path once resolved.
+bool isTheInput(const std::string& in, const std::string& out)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    bool same = false;
+    if (fs::exists(out, ec))
+        same = fs::equivalent(in, out, ec);
+    else
+        same = fs::weakly_canonical(in, ec) == fs::weakly_canonical(out, ec) && !ec;
+    if (same)
+        std::fprintf(stderr, "kivtool log: %s: is the input file; choose another output\n", out.c_str());
+    return same;
+}
+
 int convert(const std::string& in, const std::string& out)
 {
+    if (isTheInput(in, out))
+        return 1;
     const LogFormatEntry* inFormat = formatOf(in);
     if (!inFormat)
         return 1;
@@ -66,6 +86,7 @@ int convert(const std::string& in, const std::string& out)
     long written = 0;
     // An empty log makes no file, as saving one does.
     if (have) {
+        // Written beside the output and put in its place only when whole.
         kivplus::LogOutputFile output(out);
         if (!output.get()) {
             std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
@@ -81,11 +102,9 @@ int convert(const std::string& in, const std::string& out)
             have = reader->next(record, extra);
         }
         ok = writer->finish() && ok;
-        if (readFailed(in, *reader)) {
-            std::remove(out.c_str());
+        if (readFailed(in, *reader))
             return 1;
-        }
-        if (!ok || !output.close()) {
+        if (!ok || !output.commit()) {
             std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
             return 1;
         }
@@ -103,6 +122,33 @@ int convert(const std::string& in, const std::string& out)
     return 0;
 }
 
+// Pairs listed by count when there are more than the table holds.
+constexpr std::size_t kMostFrequentShown = 1000;
+
+struct PairCount {
+    std::string id;
+    std::string channel;
+    std::uint64_t count;
+};
+
+// Fewer first: the front of a heap of these is the least frequent kept.
+bool moreFrequent(const PairCount& a, const PairCount& b)
+{
+    if (a.count != b.count)
+        return a.count > b.count;
+    return a.id != b.id ? a.id < b.id : a.channel < b.channel;
+}
+
+void printPair(std::string_view id, std::string_view channel, std::uint64_t count)
+{
+    std::printf("%-12.*s %-7.*s %llu\n", int(id.empty() ? 1 : id.size()), id.empty() ? "-" : id.data(),
+                int(channel.empty() ? 1 : channel.size()), channel.empty() ? "-" : channel.data(),
+                static_cast<unsigned long long>(count));
+}
+
+// Counts records per identifier and channel in memory of a fixed size: when
+// the pairs do not fit the table, the file is read again, once per group of
+// pairs (by hash), and the most frequent pairs are kept from each group.
 int stats(const std::string& path)
 {
     const LogFormatEntry* format = formatOf(path);
@@ -111,34 +157,79 @@ int stats(const std::string& path)
     const File input = openInput(path);
     if (!input)
         return 1;
-    const auto reader = format->makeReader(input.get());
+    std::fseek(input.get(), 0, SEEK_END);
+    const long size = std::ftell(input.get());
+
+    kivplus::IdentifierCounts counts;
+    std::vector<PairCount> mostFrequent;   // a heap by moreFrequent
+    std::uint64_t otherPairs = 0, otherRecords = 0;
     long count = 0;
     std::string first, last;
-    std::map<std::pair<std::string, std::string>, long> perId;
-    CTraceData record{};
-    sLogExtraInfo extra{};
-    while (reader->next(record, extra)) {
-        if (count++ == 0)
-            first = record.timeStamp;
-        last = record.timeStamp;
-        ++perId[{std::string(record.messageIdText()), std::string(record.channelText())}];
-        record = {};
-        extra = {};
+    std::uint64_t skipped = 0;
+    std::uint64_t groups = 1;
+    for (std::uint64_t group = 0; group < groups; ++group) {
+        std::rewind(input.get());
+        const auto reader = format->makeReader(input.get());
+        count = 0;
+        bool full = false;
+        CTraceData record{};
+        sLogExtraInfo extra{};
+        while (reader->next(record, extra)) {
+            if (count++ == 0)
+                first = record.timeStamp;
+            last = record.timeStamp;
+            const std::uint64_t hash = kivplus::IdentifierCounts::hashOf(record);
+            if ((hash >> 32) % groups == group && !counts.add(record, hash)) {
+                full = true;
+                break;
+            }
+            record = {};
+            extra = {};
+        }
+        if (full) {
+            // More groups, from the share of the file read before the table
+            // filled, with room to spare; then start over.
+            const double share = double(std::max<std::uint64_t>(reader->position(), 1)) / double(std::max(size, 1L));
+            groups = groups * std::max<std::uint64_t>(2, std::uint64_t(1.5 / share) + 1);
+            group = std::uint64_t(-1);
+            counts.clear();
+            mostFrequent.clear();
+            otherPairs = otherRecords = 0;
+            continue;
+        }
+        if (readFailed(path, *reader))
+            return 1;
+        skipped = reader->skipped();
+        if (groups == 1)
+            break;
+        counts.drainSorted([&](std::string_view id, std::string_view channel, std::uint64_t n) {
+            mostFrequent.push_back({std::string(id), std::string(channel), n});
+            std::push_heap(mostFrequent.begin(), mostFrequent.end(), moreFrequent);
+            if (mostFrequent.size() > kMostFrequentShown) {
+                std::pop_heap(mostFrequent.begin(), mostFrequent.end(), moreFrequent);
+                ++otherPairs;
+                otherRecords += mostFrequent.back().count;
+                mostFrequent.pop_back();
+            }
+        });
     }
-    if (readFailed(path, *reader))
-        return 1;
     std::printf("records: %ld\n", count);
-    if (reader->skipped() > 0)
-        std::printf("skipped: %llu objects of other kinds\n", static_cast<unsigned long long>(reader->skipped()));
+    if (skipped > 0)
+        std::printf("skipped: %llu objects of other kinds\n", static_cast<unsigned long long>(skipped));
     if (count == 0)
         return 0;
     std::printf("first: %s\n", first.c_str());
     std::printf("last: %s\n", last.c_str());
     std::printf("%-12s %-7s %s\n", "identifier", "channel", "count");
-    for (const auto& [key, n] : perId) {
-        std::printf("%-12s %-7s %ld\n", key.first.empty() ? "-" : key.first.c_str(),
-                    key.second.empty() ? "-" : key.second.c_str(), n);
+    if (groups == 1) {
+        counts.drainSorted(printPair);
+        return 0;
     }
+    std::sort_heap(mostFrequent.begin(), mostFrequent.end(), moreFrequent);
+    for (const PairCount& pair : mostFrequent)
+        printPair(pair.id, pair.channel, pair.count);
+    std::printf("... and %llu other identifiers with %llu records\n", static_cast<unsigned long long>(otherPairs),
+                static_cast<unsigned long long>(otherRecords));
     return 0;
 }
 
