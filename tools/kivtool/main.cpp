@@ -23,7 +23,16 @@ int main(int argc, char** argv)
         printUsage();
         return 2;
     }
+    // A command may be named by two words ("log decode"); that name wins over
+    // the command of its first word.
     const std::string name = argv[1];
+    if (argc >= 3) {
+        const std::string twoWords = name + " " + argv[2];
+        for (const auto& command : kivtool::commands()) {
+            if (command.name == twoWords)
+                return command.run(kivtool::Args(argv + 3, argv + argc));
+        }
+    }
     for (const auto& command : kivtool::commands()) {
         if (command.name == name)
             return command.run(kivtool::Args(argv + 2, argv + argc));
