@@ -769,7 +769,6 @@ void CTraceDlg::setContext(const TraceWindowContext* context)
     model_->refresh();
 }
 
-
 void CTraceDlg::setSignalsColumnShown(bool shown)
 {
     signalsShown_ = shown;
