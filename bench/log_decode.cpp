@@ -2,7 +2,8 @@
 // signals each, a tenth of them multiplexed, some with value names) and a log
 // of 1 000 000 frames of them (2 % with identifiers the database lacks), both
 // written here. kivtool decodes the whole log to CSV; canmatrix decodes the
-// same frames (the first SAMPLE of them, 100 000 unless told, and its time is
+// same frames to the same CSV (all of them, or the first SAMPLE: then its
+// time after loading the database, measured by a run over no frame, is
 // scaled to the whole log). Wall time, CPU and peak memory of each, with the
 // machine's pauses during each run.
 //
@@ -67,6 +68,7 @@ std::string databaseText()
 struct Run {
     double wall = 0;
     double cpu = 0;
+    double system = 0;   // of cpu, in the kernel
     long peakKilobytes = 0;
     int status = -1;
     std::size_t pauses = 0;
@@ -98,6 +100,7 @@ Run measure(const std::vector<std::string>& argv, const fs::path& output, const 
     run.wall = std::chrono::duration<double>(end - start).count();
     run.cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
               double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    run.system = double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6;
     run.peakKilobytes = usage.ru_maxrss;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     for (const auto& pause : watcher.pauses()) {
@@ -144,7 +147,7 @@ for line in open(sys.argv[2]):
 int main(int argc, char** argv)
 {
     const long frames = argc > 1 ? std::max(1000L, std::atol(argv[1])) : 1000000L;
-    const long sample = argc > 2 ? std::max(1000L, std::min(frames, std::atol(argv[2]))) : std::min(frames, 100000L);
+    const long sample = argc > 2 ? std::max(1000L, std::min(frames, std::atol(argv[2]))) : frames;
     const fs::path self = fs::canonical("/proc/self/exe");
     const fs::path kivtool = self.parent_path() / "kivtool";
     const fs::path folder = fs::temp_directory_path() / ("log_decode." + std::to_string(getpid()));
@@ -199,26 +202,38 @@ int main(int argc, char** argv)
     const Run ours = measure({kivtool.string(), "log", "decode", (folder / "bench.kl").string(), "--db1",
                               (folder / "bench.dbc").string()},
                              folder / "ours.csv", watcher);
+    // What reading the log alone costs.
+    const Run reading = measure({kivtool.string(), "log", "stats", (folder / "bench.kl").string()},
+                                folder / "stats.txt", watcher);
     const std::size_t ourRows = lineCount(folder / "ours.csv");
-    std::printf("kivtool log decode: %ld frames in %.2f s wall (%.2f s outside %zu pauses), %.2f s CPU, peak %.1f MB, "
-                "%zu CSV lines, status %d\n",
-                frames, ours.wall, ours.wall - ours.paused, ours.pauses, ours.cpu, double(ours.peakKilobytes) / 1024,
-                ourRows, ours.status);
+    std::printf("kivtool log decode: %ld frames in %.2f s wall (%.2f s outside %zu pauses), %.2f s CPU (%.2f s in the "
+                "kernel), peak %.1f MB, %zu CSV lines (%.0f MB), status %d\n",
+                frames, ours.wall, ours.wall - ours.paused, ours.pauses, ours.cpu, ours.system,
+                double(ours.peakKilobytes) / 1024, ourRows, double(fs::file_size(folder / "ours.csv")) / 1e6, ours.status);
+    std::printf("kivtool log stats (reading the log alone): %.2f s wall, %.2f s CPU\n", reading.wall, reading.cpu);
     std::fflush(stdout);
 
-    const Run theirs = measure({"python3", (folder / "decode.py").string(), (folder / "bench.dbc").string(),
+    const std::string python = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    std::ofstream(folder / "none.txt").close();
+    const Run loading = measure({python, (folder / "decode.py").string(), (folder / "bench.dbc").string(),
+                              (folder / "none.txt").string()},
+                             folder / "theirs.csv", watcher);
+    const Run theirs = measure({python, (folder / "decode.py").string(), (folder / "bench.dbc").string(),
                                 (folder / "frames.txt").string()},
                                folder / "theirs.csv", watcher);
-    if (theirs.status != 0) {
+    if (loading.status != 0 || theirs.status != 0) {
         std::printf("canmatrix: not run (python3-canmatrix missing?), status %d\n", theirs.status);
     } else {
         const double scale = double(frames) / double(sample);
-        std::printf("canmatrix: %ld frames in %.2f s wall (%.2f s outside %zu pauses), %.2f s CPU, peak %.1f MB, %zu "
-                    "CSV lines; scaled to %ld frames: %.1f s\n",
-                    sample, theirs.wall, theirs.wall - theirs.paused, theirs.pauses, theirs.cpu,
-                    double(theirs.peakKilobytes) / 1024, lineCount(folder / "theirs.csv"), frames, theirs.wall * scale);
-        std::printf("kivtool is %.0f times faster (wall, %.0f times on CPU)\n", theirs.wall * scale / ours.wall,
-                    theirs.cpu * scale / ours.cpu);
+        const double wall = loading.wall + (theirs.wall - loading.wall) * scale;
+        const double cpu = loading.cpu + (theirs.cpu - loading.cpu) * scale;
+        std::printf("canmatrix: %ld frames in %.2f s wall (%.2f s outside %zu pauses; %.2f s of it loading the "
+                    "database), %.2f s CPU, peak %.1f MB, %zu CSV lines\n",
+                    sample, theirs.wall, theirs.wall - theirs.paused, theirs.pauses, loading.wall, theirs.cpu,
+                    double(theirs.peakKilobytes) / 1024, lineCount(folder / "theirs.csv"));
+        if (sample < frames)
+            std::printf("canmatrix scaled to %ld frames: %.1f s wall, %.1f s CPU\n", frames, wall, cpu);
+        std::printf("kivtool is %.0f times faster (wall; %.0f times on CPU)\n", wall / ours.wall, cpu / ours.cpu);
     }
     fs::remove_all(folder);
     return 0;

@@ -26,8 +26,43 @@ std::int64_t firstBit(const tDbSignal& signal)
     return signal.byteOrder == 1 ? byteStart + signal.startBit : byteStart + 7 - signal.startBit;
 }
 
+// The data of a frame of up to eight bytes as two words, byte 0 lowest
+// (Intel) and byte 0 highest (Motorola): a signal is then a shift and a mask.
+struct FrameWords {
+    std::uint64_t intel = 0;
+    std::uint64_t motorola = 0;
+};
+
+FrameWords wordsOf(const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t bytes[8] = {};
+    std::memcpy(bytes, data, size);
+    FrameWords words;
+    for (int i = 0; i < 8; ++i) {
+        words.intel |= std::uint64_t{bytes[i]} << (8 * i);
+        words.motorola |= std::uint64_t{bytes[i]} << (56 - 8 * i);
+    }
+    return words;
+}
+
+// The bits of a signal inside the data (checked by the caller), sign-extended
+// when the raw value is two's complement.
+std::uint64_t rawBits(const tDbSignal& signal, const std::uint8_t* data, std::size_t size, const FrameWords* words)
+{
+    std::uint64_t raw;
+    if (words && signal.byteOrder == 1)
+        raw = (words->intel >> firstBit(signal)) & lowBits(signal.length);
+    else if (words)
+        raw = (words->motorola >> (64 - firstBit(signal) - signal.length)) & lowBits(signal.length);
+    else
+        raw = extractRaw(data, size, signal.startByte, signal.startBit, signal.length, signal.byteOrder);
+    if (signal.rawSigned && signal.valueType == SignalValueType::Integer)
+        raw = signExtend(raw, signal.length);
+    return raw;
+}
+
 bool selected(const tDbMessage& message, const tDbSignal& signal, const std::uint8_t* data, std::size_t size,
-              int depth)
+              const FrameWords* words, int depth)
 {
     if (signal.multiplexor < 0)
         return true;
@@ -35,9 +70,9 @@ bool selected(const tDbMessage& message, const tDbSignal& signal, const std::uin
     if (depth > message.signalCount() || signal.multiplexor >= message.signalCount())
         return false;
     const tDbSignal& multiplexor = message.signalList[std::size_t(signal.multiplexor)];
-    if (!signalInData(multiplexor, size) || !selected(message, multiplexor, data, size, depth + 1))
+    if (!signalInData(multiplexor, size) || !selected(message, multiplexor, data, size, words, depth + 1))
         return false;
-    const auto value = static_cast<std::int64_t>(signalRawBits(multiplexor, data, size));
+    const auto value = static_cast<std::int64_t>(rawBits(multiplexor, data, size, words));
     for (const tDbMuxRange& range : signal.multiplexValues) {
         if (value >= range.low && value <= range.high)
             return true;
@@ -61,27 +96,10 @@ bool signalInData(const tDbSignal& signal, std::size_t size)
 
 std::uint64_t signalRawBits(const tDbSignal& signal, const std::uint8_t* data, std::size_t size)
 {
-    std::uint64_t raw;
-    if (size <= 8) {
-        // Up to eight bytes fit one word: a shift and a mask.
-        std::uint8_t bytes[8] = {};
-        std::memcpy(bytes, data, size);
-        std::uint64_t word = 0;
-        if (signal.byteOrder == 1) {
-            for (int i = 7; i >= 0; --i)
-                word = word << 8 | bytes[i];
-            raw = (word >> firstBit(signal)) & lowBits(signal.length);
-        } else {
-            for (int i = 0; i < 8; ++i)
-                word = word << 8 | bytes[i];
-            raw = (word >> (64 - firstBit(signal) - signal.length)) & lowBits(signal.length);
-        }
-    } else {
-        raw = extractRaw(data, size, signal.startByte, signal.startBit, signal.length, signal.byteOrder);
-    }
-    if (signal.rawSigned && signal.valueType == SignalValueType::Integer)
-        raw = signExtend(raw, signal.length);
-    return raw;
+    if (size > 8)
+        return rawBits(signal, data, size, nullptr);
+    const FrameWords words = wordsOf(data, size);
+    return rawBits(signal, data, size, &words);
 }
 
 double physicalOf(const tDbSignal& signal, std::uint64_t rawBits)
@@ -116,10 +134,16 @@ const std::string* valueLabelOf(const tDbSignal& signal, std::uint64_t rawBits)
 void decodeMessage(const tDbMessage& message, const std::uint8_t* data, std::size_t size,
                    std::vector<PhysicalValue>& out)
 {
+    FrameWords frameWords;
+    const FrameWords* words = nullptr;
+    if (size <= 8) {
+        frameWords = wordsOf(data, size);
+        words = &frameWords;
+    }
     for (const tDbSignal& signal : message.signalList) {
-        if (!signalInData(signal, size) || !selected(message, signal, data, size, 0))
+        if (!signalInData(signal, size) || (signal.multiplexor >= 0 && !selected(message, signal, data, size, words, 0)))
             continue;
-        const std::uint64_t bits = signalRawBits(signal, data, size);
+        const std::uint64_t bits = rawBits(signal, data, size, words);
         out.push_back({&signal, bits, physicalOf(signal, bits), valueLabelOf(signal, bits)});
     }
 }

@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -54,20 +55,56 @@ bool loadDatabase(const std::string& path, ChannelDatabase& channel)
     return true;
 }
 
-// A CSV field, quoted when it holds a separator, a quote or a line break.
-void appendField(std::string& line, const std::string& field)
+bool needsQuotes(const std::string& field)
 {
-    if (field.find_first_of(",\"\r\n") == std::string::npos) {
-        line += field;
+    for (char c : field) {
+        if (c == ',' || c == '"' || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
+// A CSV field, quoted when it holds a separator, a quote or a line break.
+void appendField(std::string& out, const std::string& field)
+{
+    if (!needsQuotes(field)) {
+        out += field;
         return;
     }
-    line += '"';
+    out += '"';
     for (char c : field) {
         if (c == '"')
-            line += '"';
-        line += c;
+            out += '"';
+        out += c;
     }
-    line += '"';
+    out += '"';
+}
+
+// The CSV fields of a message's names and units, made once per message: a
+// frame's rows are then joined from them.
+struct SignalFields {
+    std::string names;   // "message,signal,"
+    std::string unit;    // ",unit,"
+};
+
+const std::vector<SignalFields>& fieldsOf(const kivplus::tDbMessage& message,
+                                          std::unordered_map<const kivplus::tDbMessage*, std::vector<SignalFields>>& made)
+{
+    auto [entry, added] = made.try_emplace(&message);
+    if (added) {
+        for (const kivplus::tDbSignal& signal : message.signalList) {
+            SignalFields fields;
+            appendField(fields.names, message.name);
+            fields.names += ',';
+            appendField(fields.names, signal.name);
+            fields.names += ',';
+            fields.unit += ',';
+            appendField(fields.unit, signal.unit);
+            fields.unit += ',';
+            entry->second.push_back(std::move(fields));
+        }
+    }
+    return entry->second;
 }
 
 int runDecode(const kivtool::Args& arguments)
@@ -101,14 +138,20 @@ int runDecode(const kivtool::Args& arguments)
         return 1;
     }
 
-    static char outputBuffer[1 << 20];
-    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
-    std::fputs("time,channel,id,message,signal,value,unit,label\n", stdout);
+    // Rows gather in one buffer written a megabyte at a time.
+    constexpr std::size_t kFlushSize = 1 << 20;
+    std::string output = "time,channel,id,message,signal,value,unit,label\n";
+    output.reserve(kFlushSize + 4096);
+    bool writeFailed = false;
+    const auto flush = [&] {
+        writeFailed = writeFailed || std::fwrite(output.data(), 1, output.size(), stdout) != output.size();
+        output.clear();
+    };
 
     const auto reader = format->makeReader(input.get());
     std::uint64_t records = 0, rows = 0, withoutFrame = 0, withoutDatabase = 0, withoutMessage = 0;
     std::vector<PhysicalValue> values;
-    std::string line;
+    std::unordered_map<const kivplus::tDbMessage*, std::vector<SignalFields>> fields;
     CTraceData record{};
     kivplus::sLogExtraInfo extra{};
     while (reader->next(record, extra)) {
@@ -128,26 +171,25 @@ int runDecode(const kivtool::Args& arguments)
                 values.clear();
                 kivplus::decodeMessage(*message, bytes, size, values);
                 char head[64];
-                std::snprintf(head, sizeof head, "%s,%d,0x%X,", kivplus::secondsText(record).c_str(), channel, *id);
+                const int headLength = std::snprintf(head, sizeof head, "%s,%d,0x%X,",
+                                                     kivplus::secondsText(record).c_str(), channel, *id);
+                const std::vector<SignalFields>& messageFields = fieldsOf(*message, fields);
                 for (const PhysicalValue& value : values) {
                     const kivplus::tDbSignal& signal = *value.signal;
                     if (!signalNames.empty() && !signalNames.count(signal.name))
                         continue;
-                    line = head;
-                    appendField(line, message->name);
-                    line += ',';
-                    appendField(line, signal.name);
-                    line += ',';
-                    line += kivplus::shortestDecimal(value.value);
-                    line += ',';
-                    appendField(line, signal.unit);
-                    line += ',';
+                    const SignalFields& field = messageFields[std::size_t(value.signal - message->signalList.data())];
+                    output.append(head, std::size_t(headLength));
+                    output += field.names;
+                    output += kivplus::shortestDecimal(value.value);
+                    output += field.unit;
                     if (value.label)
-                        appendField(line, *value.label);
-                    line += '\n';
-                    std::fwrite(line.data(), 1, line.size(), stdout);
+                        appendField(output, *value.label);
+                    output += '\n';
                     ++rows;
                 }
+                if (output.size() >= kFlushSize)
+                    flush();
             }
         } else {
             ++withoutMessage;
@@ -155,7 +197,8 @@ int runDecode(const kivtool::Args& arguments)
         record = {};
         extra = {};
     }
-    std::fflush(stdout);
+    flush();
+    writeFailed = std::fflush(stdout) != 0 || writeFailed;
     const bool failed = !reader->error().empty();
     if (failed)
         std::fprintf(stderr, "kivtool log decode: %s: %s\n", path.c_str(), reader->error().c_str());
@@ -169,7 +212,7 @@ int runDecode(const kivtool::Args& arguments)
                      static_cast<unsigned long long>(withoutMessage));
     if (withoutFrame > 0)
         std::fprintf(stderr, "%llu records without a frame\n", static_cast<unsigned long long>(withoutFrame));
-    if (std::ferror(stdout)) {
+    if (writeFailed) {
         std::fprintf(stderr, "kivtool log decode: cannot write the output\n");
         return 1;
     }
