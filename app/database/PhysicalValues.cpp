@@ -85,6 +85,37 @@ std::uint64_t key(std::uint32_t id, bool extended)
     return std::uint64_t{id} | (extended ? std::uint64_t{1} << 32 : 0);
 }
 
+// raw * factor + offset, the raw value read by the signal's value type.
+double physicalOf(const tDbSignal& signal, std::uint64_t bits)
+{
+    double raw;
+    switch (signal.valueType) {
+    case SignalValueType::Float32:
+        raw = std::bit_cast<float>(static_cast<std::uint32_t>(bits));
+        break;
+    case SignalValueType::Float64:
+        raw = std::bit_cast<double>(bits);
+        break;
+    case SignalValueType::Integer:
+    default:
+        raw = signal.rawSigned ? double(static_cast<std::int64_t>(bits)) : double(bits);
+        break;
+    }
+    return raw * signal.factor + signal.offset;
+}
+
+// The value description of an integer raw value; null when there is none.
+const std::string* valueLabelOf(const tDbSignal& signal, std::uint64_t bits)
+{
+    if (signal.valueType != SignalValueType::Integer)
+        return nullptr;
+    for (const tDbValueEntry& entry : signal.valueTable) {
+        if (static_cast<std::uint64_t>(entry.value) == bits)
+            return &entry.text;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool signalInData(const tDbSignal& signal, std::size_t size)
@@ -92,43 +123,6 @@ bool signalInData(const tDbSignal& signal, std::size_t size)
     if (signal.length < 1 || signal.length > 64 || signal.startBit > 7 || signal.startByte < 0)
         return false;
     return firstBit(signal) + signal.length <= std::int64_t(size) * 8;
-}
-
-std::uint64_t signalRawBits(const tDbSignal& signal, const std::uint8_t* data, std::size_t size)
-{
-    if (size > 8)
-        return rawBits(signal, data, size, nullptr);
-    const FrameWords words = wordsOf(data, size);
-    return rawBits(signal, data, size, &words);
-}
-
-double physicalOf(const tDbSignal& signal, std::uint64_t rawBits)
-{
-    double raw;
-    switch (signal.valueType) {
-    case SignalValueType::Float32:
-        raw = std::bit_cast<float>(static_cast<std::uint32_t>(rawBits));
-        break;
-    case SignalValueType::Float64:
-        raw = std::bit_cast<double>(rawBits);
-        break;
-    case SignalValueType::Integer:
-    default:
-        raw = signal.rawSigned ? double(static_cast<std::int64_t>(rawBits)) : double(rawBits);
-        break;
-    }
-    return raw * signal.factor + signal.offset;
-}
-
-const std::string* valueLabelOf(const tDbSignal& signal, std::uint64_t rawBits)
-{
-    if (signal.valueType != SignalValueType::Integer)
-        return nullptr;
-    for (const tDbValueEntry& entry : signal.valueTable) {
-        if (static_cast<std::uint64_t>(entry.value) == rawBits)
-            return &entry.text;
-    }
-    return nullptr;
 }
 
 void decodeMessage(const tDbMessage& message, const std::uint8_t* data, std::size_t size,

@@ -24,12 +24,6 @@ struct PhysicalValue {
 
 // Whether the signal (1 to 64 bits) lies wholly inside size data bytes.
 bool signalInData(const tDbSignal& signal, std::size_t size);
-// The signal's bits; the signal must lie inside the data.
-std::uint64_t signalRawBits(const tDbSignal& signal, const std::uint8_t* data, std::size_t size);
-// raw * factor + offset, the raw value read by the signal's value type.
-double physicalOf(const tDbSignal& signal, std::uint64_t rawBits);
-// The value description of an integer raw value; null when there is none.
-const std::string* valueLabelOf(const tDbSignal& signal, std::uint64_t rawBits);
 
 // The signals of the message present in the data, in signal-list order,
 // appended to out.
