@@ -19,25 +19,28 @@ SignalSeries::SignalSeries(int channel, const MessageIndex& index, const tDbMess
 void SignalSeries::extend(const CTraceView& view)
 {
     const int count = view.hasItems() ? view.itemCount() : 0;
-    const char channelText = char('0' + channel_);
-    std::vector<PhysicalValue> decoded;
     for (; taken_ < count; ++taken_) {
         const CTraceData* record = view.recordOf(taken_);
         if (!record)
             break;
-        if (record->channelLength != 1 || record->channel[0] != channelText)
-            continue;
-        const auto id = recordIdentifier(*record);
-        if (!id || index_->find(*id, record->extendedText() == "Y") != message_)
-            continue;
-        std::uint8_t bytes[8] = {};
-        const std::size_t size = recordDataBytes(*record, bytes);
-        decoded.clear();
-        decodeMessage(*message_, bytes, size, decoded);
-        for (const PhysicalValue& value : decoded) {
-            if (value.signal == signal_)
-                append(double(microsecondsOfTimeText(record->timeStampText())) / 1e6, value.value);
-        }
+        take(*record);
+    }
+}
+
+void SignalSeries::take(const CTraceData& record)
+{
+    if (record.channelLength != 1 || record.channel[0] != char('0' + channel_))
+        return;
+    const auto id = recordIdentifier(record);
+    if (!id || index_->find(*id, record.extendedText() == "Y") != message_)
+        return;
+    std::uint8_t bytes[8] = {};
+    const std::size_t size = recordDataBytes(record, bytes);
+    decoded_.clear();
+    decodeMessage(*message_, bytes, size, decoded_);
+    for (const PhysicalValue& value : decoded_) {
+        if (value.signal == signal_)
+            append(double(microsecondsOfTimeText(record.timeStampText())) / 1e6, value.value);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "database/PhysicalValues.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -10,9 +12,7 @@
 namespace kivplus {
 
 class CTraceView;
-class MessageIndex;
-struct tDbMessage;
-struct tDbSignal;
+struct CTraceData;
 
 // The samples of one signal in time order. Values that are not numbers (an
 // IEEE signal's NaN) are left out. Minimum and maximum of each block of
@@ -28,6 +28,9 @@ public:
 
     // Takes the view entries from the first not taken yet up to its count.
     void extend(const CTraceView& view);
+    // Takes one record: a sample when it is the message on the channel and
+    // holds the signal (a log streamed without a view).
+    void take(const CTraceData& record);
     // Appends one sample (times must not go backwards).
     void append(double seconds, double value);
 
@@ -44,6 +47,7 @@ public:
 
 private:
     int channel_ = 0;
+    std::vector<PhysicalValue> decoded_;   // reused by take()
     const MessageIndex* index_ = nullptr;
     const tDbMessage* message_ = nullptr;
     const tDbSignal* signal_ = nullptr;
