@@ -6,11 +6,16 @@
 // pauses, with the CPU of the whole process and the slowest event deliveries. Then the live log is filled to
 // 1 500 000 records and the peak memory is read.
 //
-//   trace_windows_latency [SECONDS] [RATE]
+// With "signals" both channels get a database for the traffic's messages
+// (eight signals each) and the windows decode their rows into the Signals
+// column; with "hidden" the same databases are loaded and the column hidden.
+//
+//   trace_windows_latency [SECONDS] [RATE] [signals|hidden]
 #include "PauseWatcher.h"
 #include "TraceBenchSupport.h"
 
 #include "database/CMsgSignal.h"
+#include "database/DatabaseChannels.h"
 #include "platform/IniSettings.h"
 #include "platform/UserPrompt.h"
 #include "shell/CKIVPlusApp.h"
@@ -134,6 +139,34 @@ void report(const char* title, const std::vector<double>& values)
                 *std::max_element(values.begin(), values.end()));
 }
 
+// The traffic's message of a channel (identifier 0x100 + channel index) with
+// eight signals: scaled, signed, Motorola and one with value names.
+std::unique_ptr<CMsgSignal> trafficDatabase(int channel)
+{
+    auto database = std::make_unique<CMsgSignal>();
+    tDbMessage message;
+    message.name = "Traffic" + std::to_string(channel + 1);
+    message.id = 0x100u + std::uint32_t(channel);
+    message.dlc = 8;
+    for (int i = 0; i < 8; ++i) {
+        tDbSignal signal;
+        signal.name = "Signal" + std::to_string(i);
+        signal.startByte = i;
+        signal.length = 8;
+        signal.byteOrder = i % 3 == 2 ? 0 : 1;
+        signal.startBit = signal.byteOrder == 0 ? 7 : 0;
+        signal.rawSigned = i % 2 == 1;
+        signal.factor = i < 4 ? 0.25 : 1.0;
+        signal.offset = i == 1 ? -40.0 : 0.0;
+        signal.unit = i < 4 ? "km/h" : "";
+        if (i == 7)
+            signal.valueTable = {{"Idle", 0xA7}, {"Run", 1}};
+        message.signalList.push_back(signal);
+    }
+    database->messages.push_back(std::move(message));
+    return database;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -143,16 +176,25 @@ int main(int argc, char** argv)
     TimedApplication application(argc, argv);
     const double seconds = argc > 1 ? std::max(2.0, std::atof(argv[1])) : 10.0;
     const double rate = argc > 2 ? std::max(100.0, std::atof(argv[2])) : 20000.0;
+    const std::string signalsMode = argc > 3 ? argv[3] : "";
 
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("trace_windows_latency." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     {
         IniSettings ini((folder / "KivPlus.ini").string());
+        if (signalsMode == "hidden") {
+            for (int kind : {kCanAllWindow, kCan1Window, kCan2Window})
+                ini.setValue("TraceColumns", "Signals" + std::to_string(kind), "0");
+        }
         ScriptedPrompt prompt;
         kivsim::Simulator sim;
         CKIVPlusApp app(prompt, ini, CKIV::getInstance(), false);
         app.setLogFolder((folder / "logs").string());
         app.setLogSizeChoice(3);   // 1 500 000 records
+        if (!signalsMode.empty()) {
+            for (int channel = 0; channel < DatabaseChannels::kChannels; ++channel)
+                app.databases().channel(channel).database = trafficDatabase(channel);
+        }
         CKIVPlusDlg window(app);
         window.show();
         app.switchMode(DeviceMode::Interface);
@@ -190,9 +232,11 @@ int main(int argc, char** argv)
 
         double load[3] = {};
         getloadavg(load, 3);
-        std::printf("%.0f frames/s for %.0f s, three live trace windows and a graph (load average %.2f %.2f %.2f, %ld "
-                    "processors)\n",
-                    rate, seconds, load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
+        std::printf("%.0f frames/s for %.0f s, three live trace windows and a graph, Signals column %s (load average "
+                    "%.2f %.2f %.2f, %ld processors)\n",
+                    rate, seconds,
+                    signalsMode.empty() ? "without databases" : signalsMode == "hidden" ? "hidden" : "shown",
+                    load[0], load[1], load[2], sysconf(_SC_NPROCESSORS_ONLN));
         std::fflush(stdout);
         benchsupport::PauseWatcher watcher;
         const std::uint64_t loggedBefore = pipeline.recordsLogged();

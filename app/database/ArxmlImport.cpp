@@ -306,6 +306,8 @@ private:
             if (!child(r->parent, "default:START-POSITION"))
                 continue;
             m.signalList.push_back(signal(r, what));
+            // A signal whose internal values reach below 0 is two's complement.
+            m.signalList.back().rawSigned = m.signalList.back().signalType == "SNM";
         }
         return m;
     }

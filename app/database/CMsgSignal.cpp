@@ -106,9 +106,14 @@ void CMsgSignal::updateSignal(const std::string& messageName, const std::string&
         return;
     for (auto& target : message->signalList) {
         if (target.name == signalName || target.name.empty()) {
-            auto values = std::move(target.valueTable);
-            target = signal;
-            target.valueTable = std::move(values);
+            tDbSignal updated = signal;
+            updated.valueTable = std::move(target.valueTable);
+            updated.rawSigned = target.rawSigned;
+            updated.valueType = target.valueType;
+            updated.isMultiplexor = target.isMultiplexor;
+            updated.multiplexor = target.multiplexor;
+            updated.multiplexValues = std::move(target.multiplexValues);
+            target = std::move(updated);
             return;
         }
     }

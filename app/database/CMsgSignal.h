@@ -15,6 +15,20 @@ struct tDbValueEntry {
     std::int64_t value = 0;
 };
 
+// How the raw bits of a signal are read as a number.
+enum class SignalValueType : std::uint8_t {
+    Integer,   // two's complement when rawSigned, unsigned otherwise
+    Float32,   // IEEE 754 single (32 bits)
+    Float64,   // IEEE 754 double (64 bits)
+};
+
+// Raw values of a multiplexor that select a multiplexed signal: low to high,
+// both included.
+struct tDbMuxRange {
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
 // One signal of a message. Texts are UTF-8.
 struct tDbSignal {
     std::string name;
@@ -30,6 +44,16 @@ struct tDbSignal {
     std::int32_t byteOrder = 1;   // 1 Intel, 0 Motorola
     std::vector<tDbValueEntry> valueTable;
     std::string value = "0";      // current raw value, decimal text
+
+    // How the signal decodes to a physical value (raw * factor + offset).
+    bool rawSigned = false;       // the raw value is two's complement
+    SignalValueType valueType = SignalValueType::Integer;
+    // Multiplexing: a multiplexor selects, by its raw value, which of the
+    // signals it multiplexes are present in a frame. A multiplexor may itself
+    // be multiplexed (nested multiplexing).
+    bool isMultiplexor = false;
+    std::int32_t multiplexor = -1;          // index in the message's signal list; -1: always present
+    std::vector<tDbMuxRange> multiplexValues;   // the multiplexor values that select this signal
 
     bool isSigned() const { return signalType == "SNM"; }
     // Absolute start bit: the LSB of an Intel signal, the MSB of a Motorola one.
@@ -84,7 +108,8 @@ public:
     // True when a signal of a message named messageName contains text,
     // compared without regard to case.
     bool messageHasSignalLike(const std::string& messageName, const std::string& text) const;
-    // Copies every field of signal but the value table into the first signal
+    // Copies every field of signal but the value table and the decoding
+    // fields (raw signedness, value type, multiplexing) into the first signal
     // of the message named signalName (or with an empty name).
     void updateSignal(const std::string& messageName, const std::string& signalName, const tDbSignal& signal);
 

@@ -5,6 +5,7 @@
 #include "database/FileBytes.h"
 
 #include <cmath>
+#include <optional>
 
 namespace kivplus {
 
@@ -117,7 +118,79 @@ tDbSignal makeSignal(const dbc::Signal& source, const std::vector<dbc::Attribute
     }
     for (const auto& value : source.values)
         signal.valueTable.push_back({latin1ToUtf8(value.text), value.value});
+    signal.rawSigned = source.isSigned;
+    // An IEEE type on a signal of another length is read as an integer.
+    if (source.valueType == 1 && length == 32)
+        signal.valueType = SignalValueType::Float32;
+    else if (source.valueType == 2 && length == 64)
+        signal.valueType = SignalValueType::Float64;
+    signal.isMultiplexor = !source.multiplexer.empty() && source.multiplexer.back() == 'M';
     return signal;
+}
+
+// The N of a multiplexed signal's "m<N>" (or "m<N>M"); none for any other text.
+std::optional<std::int64_t> multiplexedValue(const std::string& multiplexer)
+{
+    if (multiplexer.size() < 2 || multiplexer[0] != 'm')
+        return std::nullopt;
+    std::int64_t value = 0;
+    std::size_t i = 1;
+    for (; i < multiplexer.size() && multiplexer[i] >= '0' && multiplexer[i] <= '9'; ++i) {
+        if (value > (INT64_MAX - 9) / 10)
+            return std::nullopt;
+        value = value * 10 + (multiplexer[i] - '0');
+    }
+    if (i == 1 || (i < multiplexer.size() && multiplexer.substr(i) != "M"))
+        return std::nullopt;
+    return value;
+}
+
+// Links each multiplexed signal of a message to its multiplexor. Extended
+// multiplexing (SG_MUL_VAL_) names the multiplexor and its values (ranges
+// naming another multiplexor than the first are left out); otherwise, or when
+// that multiplexor is not in the message, "m<N>" is selected by the value N of the message's multiplexor: the one
+// marked "M" that is not itself multiplexed, or else the first other one.
+void linkMultiplexing(const dbc::Message& source, tDbMessage& message)
+{
+    const auto indexOf = [&](const std::string& name) -> std::int32_t {
+        for (std::size_t i = 0; i < source.signalList.size(); ++i) {
+            if (source.signalList[i].name == name)
+                return static_cast<std::int32_t>(i);
+        }
+        return -1;
+    };
+    std::int32_t plain = -1;
+    for (std::size_t i = 0; i < source.signalList.size() && plain < 0; ++i) {
+        if (source.signalList[i].multiplexer == "M")
+            plain = static_cast<std::int32_t>(i);
+    }
+    for (std::size_t i = 0; i < source.signalList.size(); ++i) {
+        const dbc::Signal& from = source.signalList[i];
+        tDbSignal& signal = message.signalList[i];
+        if (!from.multiplexRanges.empty()) {
+            const std::int32_t multiplexor = indexOf(from.multiplexRanges.front().multiplexor);
+            if (multiplexor >= 0 && multiplexor != static_cast<std::int32_t>(i)) {
+                signal.multiplexor = multiplexor;
+                for (const auto& range : from.multiplexRanges) {
+                    if (range.multiplexor == from.multiplexRanges.front().multiplexor)
+                        signal.multiplexValues.push_back({range.low, range.high});
+                }
+                continue;
+            }
+        }
+        const std::optional<std::int64_t> value = multiplexedValue(from.multiplexer);
+        if (!value)
+            continue;
+        std::int32_t multiplexor = plain;
+        for (std::size_t j = 0; j < message.signalList.size() && multiplexor < 0; ++j) {
+            if (j != i && message.signalList[j].isMultiplexor)
+                multiplexor = static_cast<std::int32_t>(j);
+        }
+        if (multiplexor < 0 || multiplexor == static_cast<std::int32_t>(i))
+            continue;
+        signal.multiplexor = multiplexor;
+        signal.multiplexValues.push_back({*value, *value});
+    }
 }
 
 } // namespace
@@ -168,6 +241,7 @@ bool CMsgSignal::importDbcBytes(const std::string& bytes)
         message.signalList.reserve(source.signalList.size());
         for (const auto& signal : source.signalList)
             message.signalList.push_back(makeSignal(signal, file.signalDefaults));
+        linkMultiplexing(source, message);
         messages.push_back(std::move(message));
     }
     return true;

@@ -454,8 +454,12 @@ private:
             attribute();
         } else if (word == "VAL_") {
             signalValues();
+        } else if (word == "SIG_VALTYPE_") {
+            signalValueType();
+        } else if (word == "SG_MUL_VAL_") {
+            multiplexValues();
         } else {
-            // SIG_VALTYPE_, BO_TX_BU_, SIG_GROUP_, EV_, ENVVAR_DATA_, the
+            // BO_TX_BU_, SIG_GROUP_, EV_, ENVVAR_DATA_, the
             // _REL_ sections and anything unknown carry nothing we keep.
             skipStatement();
         }
@@ -756,6 +760,49 @@ private:
         auto values = valueDescriptions();
         if (Signal* s = findSignal(id, signalName))
             s->values = std::move(values);
+    }
+
+    // SIG_VALTYPE_ id signal [:] type ;
+    void signalValueType()
+    {
+        const std::uint32_t id = messageId("a message identifier");
+        const std::string signalName = expect(Token::Kind::Identifier, "a signal name").text;
+        acceptPunct(':');
+        const Token typeToken = lexer_.peek();
+        const std::int64_t type = integer("the value type");
+        if (type < 0 || type > 2)
+            fail(typeToken, "value type " + typeToken.text + " is not 0, 1 or 2");
+        expectPunct(';');
+        if (Signal* s = findSignal(id, signalName))
+            s->valueType = static_cast<int>(type);
+    }
+
+    // SG_MUL_VAL_ id signal multiplexor low-high[, low-high]... ;
+    // The lexer reads "3-5" as the numbers 3 and -5.
+    void multiplexValues()
+    {
+        const std::uint32_t id = messageId("a message identifier");
+        const std::string signalName = expect(Token::Kind::Identifier, "a signal name").text;
+        const std::string multiplexor = expect(Token::Kind::Identifier, "a multiplexor name").text;
+        std::vector<MultiplexRange> ranges;
+        do {
+            const Token lowToken = lexer_.peek();
+            MultiplexRange range{multiplexor, integer("a multiplexor value"), 0};
+            const Token& next = lexer_.peek();
+            if (next.kind == Token::Kind::Number && next.text[0] == '-') {
+                range.high = -integer("a multiplexor value");
+            } else {
+                expectPunct('-');
+                range.high = integer("a multiplexor value");
+            }
+            if (range.low < 0 || range.high < range.low)
+                fail(lowToken, "multiplexor range " + std::to_string(range.low) + "-" + std::to_string(range.high) +
+                                   " is not a range of values from 0 up");
+            ranges.push_back(std::move(range));
+        } while (acceptPunct(','));
+        expectPunct(';');
+        if (Signal* s = findSignal(id, signalName))
+            s->multiplexRanges.insert(s->multiplexRanges.end(), ranges.begin(), ranges.end());
     }
 
     static bool hasAttribute(const std::vector<Attribute>& attributes, const std::string& name)

@@ -27,9 +27,19 @@ struct ValueDescription {
     std::string text;
 };
 
+// One range of an extended multiplexing statement (SG_MUL_VAL_): the
+// multiplexor's values from low to high select the signal.
+struct MultiplexRange {
+    std::string multiplexor;
+    std::int64_t low = 0;
+    std::int64_t high = 0;
+};
+
 struct Signal {
     std::string name;
     std::string multiplexer;    // "", "M" or "m<N>" (and "m<N>M")
+    int valueType = 0;          // SIG_VALTYPE_: 0 integer, 1 IEEE float, 2 IEEE double
+    std::vector<MultiplexRange> multiplexRanges;   // SG_MUL_VAL_, in file order
     std::uint32_t startBit = 0;
     std::uint32_t length = 0;
     int byteOrder = 1;          // 1 Intel, 0 Motorola

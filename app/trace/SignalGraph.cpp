@@ -3,60 +3,18 @@
 #include "database/CMsgSignal.h"
 #include "database/SignalCodec.h"
 #include "trace/CTraceView.h"
+#include "trace/RecordSignals.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace kivplus {
 
-namespace {
-
-// The data bytes of a record's data text.
-std::size_t dataBytes(const CTraceData& record, std::uint8_t (&bytes)[8])
-{
-    std::size_t count = 0;
-    int high = -1;
-    for (char c : record.dataTextView()) {
-        int v = -1;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        if (v < 0)
-            continue;
-        if (high < 0) {
-            high = v;
-        } else if (count < 8) {
-            bytes[count++] = std::uint8_t(high << 4 | v);
-            high = -1;
-        }
-    }
-    return count;
-}
-
-// Whether every bit of the signal lies inside `size` data bytes.
-bool signalFits(const tDbSignal& signal, std::size_t size)
-{
-    const std::int64_t bits = std::int64_t(size) * 8;
-    if (signal.byteOrder == 1) {
-        const std::int64_t first = std::int64_t(signal.startByte) * 8 + signal.startBit;
-        return first >= 0 && first + signal.length <= bits;
-    }
-    const std::int64_t first = std::int64_t(signal.startByte) * 8 + 7 - signal.startBit;
-    return first >= 0 && first + signal.length <= bits;
-}
-
-} // namespace
-
 std::optional<std::int64_t> signalValueOf(const CTraceData& record, const tDbSignal& signal)
 {
-    if (signal.length < 1 || signal.length > 64 || signal.startBit > 7 || signal.startByte < 0)
-        return std::nullopt;
     std::uint8_t bytes[8] = {};
-    const std::size_t size = dataBytes(record, bytes);
-    if (!signalFits(signal, size))
+    const std::size_t size = recordDataBytes(record, bytes);
+    if (!signalInData(signal, size))
         return std::nullopt;
     std::uint64_t raw = extractRaw(bytes, size, signal.startByte, signal.startBit, signal.length, signal.byteOrder);
     if (signal.isSigned() && signal.length < 64)

@@ -7,6 +7,24 @@
 
 namespace kivplus {
 
+std::optional<std::uint32_t> recordIdentifier(const CTraceData& record)
+{
+    std::string_view id = record.messageIdText();
+    if (id.size() >= 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
+        id.remove_prefix(2);
+    std::uint32_t value = 0;
+    int digits = 0;
+    for (char c : id) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)) || ++digits > 8)
+            return std::nullopt;
+        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+        value = value << 4 | std::uint32_t(v);
+    }
+    if (digits == 0)
+        return std::nullopt;
+    return value;
+}
+
 const tDbMessage* messageOfRecord(const DatabaseChannels& databases, const CTraceData& record)
 {
     const std::string_view channel = record.channelText();
@@ -15,20 +33,10 @@ const tDbMessage* messageOfRecord(const DatabaseChannels& databases, const CTrac
     const CMsgSignal* database = databases.database(channel[0] - '1');
     if (!database)
         return nullptr;
-    std::string_view id = record.messageIdText();
-    if (id.size() >= 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
-        id.remove_prefix(2);
-    std::uint32_t value = 0;
-    int digits = 0;
-    for (char c : id) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || ++digits > 8)
-            return nullptr;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
-        value = value << 4 | std::uint32_t(v);
-    }
-    if (digits == 0)
+    const std::optional<std::uint32_t> id = recordIdentifier(record);
+    if (!id)
         return nullptr;
-    return database->findMessageById(value, record.extendedText() == "Y" ? 1 : 0);
+    return database->findMessageById(*id, record.extendedText() == "Y" ? 1 : 0);
 }
 
 } // namespace kivplus

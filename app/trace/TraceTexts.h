@@ -23,6 +23,8 @@ namespace kivplus::tracetext {
 
 // The trace windows.
 inline constexpr UserText kSendLogReplaced{"Send Log Data에 데이터가 갱신됩니다. 계속 진행 하시겠습니까?"};
+// The trace list's header menu: shows or hides the Signals column.
+inline constexpr const char* kSignalsColumnAction = "Signals";
 inline constexpr UserText kInvalidTimeRange{
     "잘못된 시간값입니다. Start시간은 End시간보다 빠를 수 없습니다"};
 

@@ -6,6 +6,7 @@
 
 #include "shell/DemoSetup.h"
 #include "shell/ShellTexts.h"
+#include "database/DatabaseChannels.h"
 #include "trace/CTraceLog.h"
 #include "trace/TraceConversion.h"
 #include "trace/TraceTexts.h"
@@ -17,6 +18,7 @@
 #include "trace/ui/GraphCtrl.h"
 #include "trace/ui/PageScrollBar.h"
 #include "trace/ui/StatusLine.h"
+#include "trace/ui/TraceWindowContext.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -233,15 +236,15 @@ TEST_F(TraceWindow, CountModeAddsTheCountColumnAndDisablesSending)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EXPECT_EQ(toggle->text(), "Sort By Time");
     QTableView* list = dialog->traceList();
-    EXPECT_EQ(list->model()->columnCount(), 9);
-    EXPECT_EQ(list->model()->headerData(8, Qt::Horizontal).toString(), "Count");
+    EXPECT_EQ(list->model()->columnCount(), 10);
+    EXPECT_EQ(list->model()->headerData(9, Qt::Horizontal).toString(), "Count");
     EXPECT_EQ(list->model()->rowCount(), 3);
     EXPECT_EQ(cell(list, 0, 4), "0x102");
-    EXPECT_EQ(cell(list, 0, 8), "3");
+    EXPECT_EQ(cell(list, 0, 9), "3");
     EXPECT_FALSE(dialog->button(QStringLiteral("Send All"))->isEnabled());
     saveShot(dialog.get(), "trace_count_mode");
     QTest::mouseClick(toggle, Qt::LeftButton);
-    EXPECT_EQ(list->model()->columnCount(), 8);
+    EXPECT_EQ(list->model()->columnCount(), 9);
     EXPECT_TRUE(dialog->button(QStringLiteral("Send All"))->isEnabled());
 }
 
@@ -296,6 +299,89 @@ TEST_F(TraceWindow, FilterBoxesFollowTheMasksAndListsTakeIds)
     ASSERT_EQ(dialog->highlightList()->topLevelItemCount(), 1);
     EXPECT_EQ(dialog->highlightList()->topLevelItem(0)->text(0), "0x101");
     EXPECT_EQ(dialog->highlightList()->topLevelItem(0)->foreground(0).color(), QColor(Qt::white));
+}
+
+// The decoded signals of a row in the Signals column, the whole text in its
+// tooltip, the column hidden from its header's menu and remembered; the
+// message information window beside it with physical values and units.
+TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
+{
+    DatabaseChannels databases;
+    databases.channel(0).database = std::make_unique<CMsgSignal>();
+    const auto fixture =
+        QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc"));
+    ASSERT_TRUE(databases.database(0)->importDbc(fixture.toStdString()));
+    kivtest::TempDir folder;
+    IniSettings ini((folder / "KivPlus.ini").string());
+    TraceWindowContext context;
+    context.databases = &databases;
+    context.ini = &ini;
+    dialog->setContext(&context);
+
+    ASSERT_TRUE(log.allocate(4, false));
+    log.add(record(1000, "Rx", "0x64", "00 F4 01 07 00 00 00 09"));
+    log.add(record(2000, "Rx", "0x64", "01 F4 01 07 00 00 00 09"));
+    log.add(record(3000, "Rx", "0x99", "01"));
+    CTraceView& view = dialog->traceView();
+    ASSERT_TRUE(view.allocateItems(4));
+    view.allocateGroups(CTraceView::kGroupSlots);
+    view.attachLog(&log);
+    view.rebuild();
+    dialog->resize(1560, 400);   // the Signals column gets what is left after Name: the texts are cut
+    dialog->show();
+    dialog->refreshPage();
+
+    QTableView* list = dialog->traceList();
+    EXPECT_EQ(list->model()->headerData(8, Qt::Horizontal).toString(), "Signals");
+    EXPECT_EQ(cell(list, 0, 8), "");
+    EXPECT_EQ(cell(list, 1, 8), "Mode=Hydraulics, Always=9, Pressure=250 kPa, Counter=7");
+    EXPECT_EQ(cell(list, 2, 8), "Mode=Climate, Always=9, Temperature=10 degC");
+    EXPECT_EQ(list->model()->index(1, 8).data(Qt::ToolTipRole).toString(),
+              "Mode=Hydraulics\nAlways=9\nPressure=250 kPa\nCounter=7");
+    QApplication::processEvents();
+    saveShot(dialog.get(), "trace_signals_column");
+
+    // The header's menu hides the column; a new window remembers it.
+    QTimer::singleShot(50, [] {
+        for (int tries = 0; tries < 100; ++tries) {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                ASSERT_EQ(menu->actions().size(), 1);
+                EXPECT_TRUE(menu->actions()[0]->isChecked());
+                menu->actions()[0]->trigger();
+                menu->close();
+                return;
+            }
+            QTest::qWait(20);
+        }
+    });
+    emit list->horizontalHeader()->customContextMenuRequested(QPoint(10, 5));
+    EXPECT_TRUE(list->isColumnHidden(8));
+    EXPECT_FALSE(dialog->signalsColumnShown());
+    EXPECT_EQ(ini.value("TraceColumns", "Signals1"), "0");
+    dialog->refreshPage();
+    EXPECT_TRUE(list->isColumnHidden(8));
+    CTraceDlg again(kCanAllWindow);
+    again.setContext(&context);
+    EXPECT_TRUE(again.traceList()->isColumnHidden(8));
+    CTraceDlg otherKind(kCan1Window);
+    otherKind.setContext(&context);
+    EXPECT_FALSE(otherKind.traceList()->isColumnHidden(8));
+
+    const tDbMessage* message = databases.database(0)->findMessageById(0x64, 0);
+    ASSERT_NE(message, nullptr);
+    CTraceMessageInfoDlg info(context, message, log.recordAt(1), &log, kCanAllWindow);
+    info.show();
+    auto* signalList = info.findChild<QTreeWidget*>();
+    ASSERT_NE(signalList, nullptr);
+    EXPECT_EQ(signalList->headerItem()->text(7), "Physical Value");
+    ASSERT_EQ(signalList->topLevelItemCount(), 5);
+    EXPECT_EQ(signalList->topLevelItem(0)->text(7), "1 (Hydraulics)");
+    EXPECT_EQ(signalList->topLevelItem(2)->text(6), "500");
+    EXPECT_EQ(signalList->topLevelItem(2)->text(7), "");   // Temperature: not selected
+    EXPECT_EQ(signalList->topLevelItem(3)->text(7), "250");
+    EXPECT_EQ(signalList->topLevelItem(3)->text(8), "kPa");
+    QApplication::processEvents();
+    saveShot(&info, "message_information_physical");
 }
 
 TEST(AddMessageIdDialog, FieldRulesAndEmptyOk)
@@ -534,7 +620,7 @@ TEST_F(TraceOnSimulator, DoubleClicksOpenInformationHistoryAndGraph)
         modal->close();
     });
     const QString groupTime = cell(list, 0, 0);
-    const int members = cell(list, 0, 8).toInt();
+    const int members = cell(list, 0, 9).toInt();
     doubleClickRow(list, 0);
     EXPECT_EQ(historyRows, std::min(members, 17));
     EXPECT_EQ(topTime, groupTime);

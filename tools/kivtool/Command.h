@@ -8,8 +8,9 @@ namespace kivtool {
 
 using Args = std::vector<std::string>;
 
-// A kivtool subcommand: "kivtool NAME ARGS...". Each command file registers
-// itself with a static Registration object.
+// A kivtool subcommand: "kivtool NAME ARGS...", where NAME is one word or two
+// ("log decode"). Each command file registers itself with a static
+// Registration object.
 struct Command {
     std::string name;
     std::string usage;

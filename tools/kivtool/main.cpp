@@ -46,7 +46,16 @@ int main(int argc, char** argv)
     kivplus::IniSettings ini(kivplus::IniSettings::defaultPath());
     kivplus::startLanguage(language, ini, "kivtool");
 
+    // A command may be named by two words ("log decode"); that name wins over
+    // the command of its first word.
     const std::string name = rest.front();
+    if (rest.size() >= 2) {
+        const std::string twoWords = name + " " + rest[1];
+        for (const auto& command : kivtool::commands()) {
+            if (command.name == twoWords)
+                return command.run(kivtool::Args(rest.begin() + 2, rest.end()));
+        }
+    }
     for (const auto& command : kivtool::commands()) {
         if (command.name == name)
             return command.run(kivtool::Args(rest.begin() + 1, rest.end()));

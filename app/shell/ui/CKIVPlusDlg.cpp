@@ -89,6 +89,7 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     traceWindows_[kCan1Window] = trace1;
     traceWindows_[kCan2Window] = trace2;
     traceContext_.databases = &app_.databases();
+    traceContext_.ini = &app_.ini();
     traceContext_.openGraph = [this](const tDbMessage& message, const tDbSignal& signal, const CTraceData& record,
                                      const CTraceLog* log, int kind) { openGraph(message, signal, record, log, kind); };
     for (CTraceDlg* trace : traceWindows_) {

@@ -1,5 +1,6 @@
 #include "trace/ui/CTraceDlg.h"
 
+#include "platform/IniSettings.h"
 #include "trace/CTraceLog.h"
 #include "trace/TraceMessageLookup.h"
 #include "trace/TraceTexts.h"
@@ -21,6 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
@@ -46,6 +48,14 @@ QString titleOfKind(int kind)
 QColor colourOf(std::uint32_t rgb)
 {
     return QColor(int(rgb >> 16 & 0xFF), int(rgb >> 8 & 0xFF), int(rgb & 0xFF));
+}
+
+// Where the Signals column choice of each window is kept.
+constexpr const char* kColumnsSection = "TraceColumns";
+
+std::string signalsKey(int kind)
+{
+    return "Signals" + std::to_string(kind);
 }
 
 QPushButton* pushBox(const QString& label)
@@ -84,8 +94,13 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->installEventFilter(this);
-    for (int column = 0; column < 8; ++column)
+    for (int column = 0; column <= TraceListModel::kSignalsColumn; ++column)
         list_->setColumnWidth(column, TraceListModel::columnWidth(column));
+    list_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_->horizontalHeader(), &QWidget::customContextMenuRequested, this, &CTraceDlg::headerMenu);
+    // A model reset (new column count) shows every column again.
+    connect(model_, &QAbstractItemModel::modelReset, this,
+            [this] { list_->setColumnHidden(TraceListModel::kSignalsColumn, !signalsShown_); });
     connect(list_, &QTableView::pressed, this, [this](const QModelIndex& index) { rowPressed(index.row()); });
     connect(list_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { rowDoubleClicked(index.row()); });
@@ -735,13 +750,41 @@ void CTraceDlg::toggleCountMode()
     state_.setCountMode(!state_.countMode());
     modeToggle_->setText(state_.countMode() ? QStringLiteral("Sort By Time") : QStringLiteral("Sort By Message ID"));
     if (!state_.countMode())
-        for (int column = 0; column < 8; ++column)
+        for (int column = 0; column <= TraceListModel::kSignalsColumn; ++column)
             list_->setColumnWidth(column, TraceListModel::columnWidth(column));
     refreshPage();
     if (state_.countMode())
-        list_->setColumnWidth(8, TraceListModel::columnWidth(8));
+        list_->setColumnWidth(TraceListModel::kCountColumn, TraceListModel::columnWidth(TraceListModel::kCountColumn));
     setRunButtons(runStopped_);
     emit traceRunRequested(2);
+}
+
+void CTraceDlg::setContext(const TraceWindowContext* context)
+{
+    context_ = context;
+    model_->setDatabases(context_ ? context_->databases : nullptr);
+    if (context_ && context_->ini)
+        signalsShown_ = context_->ini->value(kColumnsSection, signalsKey(kind()), "1") != "0";
+    list_->setColumnHidden(TraceListModel::kSignalsColumn, !signalsShown_);
+    model_->refresh();
+}
+
+void CTraceDlg::setSignalsColumnShown(bool shown)
+{
+    signalsShown_ = shown;
+    list_->setColumnHidden(TraceListModel::kSignalsColumn, !shown);
+    if (context_ && context_->ini)
+        context_->ini->setValue(kColumnsSection, signalsKey(kind()), shown ? "1" : "0");
+}
+
+void CTraceDlg::headerMenu(const QPoint& position)
+{
+    QMenu menu(this);
+    QAction* signalsAction = menu.addAction(QString::fromUtf8(tracetext::kSignalsColumnAction));
+    signalsAction->setCheckable(true);
+    signalsAction->setChecked(signalsColumnShown());
+    connect(signalsAction, &QAction::toggled, this, [this](bool on) { setSignalsColumnShown(on); });
+    menu.exec(list_->horizontalHeader()->mapToGlobal(position));
 }
 
 void CTraceDlg::sendButton(bool all)

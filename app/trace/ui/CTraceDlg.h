@@ -38,7 +38,12 @@ public:
     explicit CTraceDlg(int kind, QWidget* parent = nullptr);
     ~CTraceDlg() override;
 
-    void setContext(const TraceWindowContext* context) { context_ = context; }
+    // Takes the databases the Signals column decodes with and the column
+    // choice remembered for this window.
+    void setContext(const TraceWindowContext* context);
+    // Shows or hides the Signals column (its header's menu) and remembers it.
+    void setSignalsColumnShown(bool shown);
+    bool signalsColumnShown() const { return signalsShown_; }
     // The count of frames lost on their way into the trace, shown in the
     // live windows' status.
     void setDroppedFramesQuery(std::function<std::uint64_t()> query) { droppedFrames_ = std::move(query); }
@@ -106,6 +111,7 @@ private:
     QWidget* buildFilterGroup();
     QWidget* buildSearchGroup();
     void showMasks();
+    void headerMenu(const QPoint& position);
     void channelClicked(std::uint8_t bits, bool on);
     void directionClicked(std::uint8_t bits, bool on);
     void addListId(bool include);
@@ -146,6 +152,7 @@ private:
     std::chrono::steady_clock::time_point statusShownAt_{};
     std::chrono::steady_clock::time_point lastRefresh_{};
     bool runStopped_ = true;
+    bool signalsShown_ = true;
 
     QTimer* refreshTimer_;   // the next refresh, at the window's slot
     TraceListModel* model_;

@@ -1,6 +1,8 @@
 #include "trace/ui/CTraceMessageInfoDlg.h"
 
 #include "database/CMsgSignal.h"
+#include "database/PhysicalValues.h"
+#include "trace/RecordSignals.h"
 #include "trace/SignalGraph.h"
 #include "trace/ui/TraceWindowContext.h"
 
@@ -40,9 +42,10 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     signals_->setRootIsDecorated(false);
     signals_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("Name"), QStringLiteral("Byte Index"),
                                QStringLiteral("Bit No"), QStringLiteral("Length"), QStringLiteral("Type"),
-                               QStringLiteral("Signal Value")});
-    const int widths[] = {135, 160, 70, 50, 55, 50, 90};
-    for (int column = 0; column < 7; ++column)
+                               QStringLiteral("Signal Value"), QStringLiteral("Physical Value"),
+                               QStringLiteral("Unit")});
+    const int widths[] = {135, 160, 70, 50, 55, 50, 90, 110, 60};
+    for (int column = 0; column < 9; ++column)
         signals_->setColumnWidth(column, widths[column]);
     connect(signals_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openGraph(signals_->indexOfTopLevelItem(item)); });
@@ -53,7 +56,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     layout->addLayout(form);
     layout->addWidget(signals_, 1);
     layout->addWidget(buttons);
-    resize(640, 460);
+    resize(820, 460);
 
     if (!message_)
         return;
@@ -65,14 +68,29 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     fields_[5]->setText(text(record_.directionText()));
     if (message_->signalCount() == 0 || message_->dlc == 0)
         return;
+    // The physical values of the signals present in the record (a signal its
+    // multiplexor does not select has none).
+    std::uint8_t bytes[8] = {};
+    const std::size_t size = recordDataBytes(record_, bytes);
+    std::vector<PhysicalValue> physical;
+    decodeMessage(*message_, bytes, size, physical);
+    auto next = physical.begin();
     for (const tDbSignal& signal : message_->signalList) {
+        QString value, unit;
+        if (next != physical.end() && next->signal == &signal) {
+            value = QString::fromStdString(next->label ? displayValue(*next) + " (" + *next->label + ")"
+                                                       : displayValue(*next));
+            unit = QString::fromStdString(signal.unit);
+            ++next;
+        }
         auto* item = new QTreeWidgetItem(
             signals_, {text(record_.timeStampText()), QString::fromStdString(signal.name),
                        QString::number(signal.startByte), QString::number(signal.startBit),
                        QString::number(signal.length), QString::fromStdString(signal.signalType),
-                       QString::fromStdString(signalValueText(record_, signal))});
+                       QString::fromStdString(signalValueText(record_, signal)), value, unit});
         for (int column : {0, 2, 3, 4, 5, 6})
             item->setTextAlignment(column, Qt::AlignCenter);
+        item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "trace/ui/TraceListModel.h"
 
+#include "trace/RecordSignals.h"
 #include "trace/TraceWindowState.h"
 
 #include <QBrush>
@@ -19,7 +20,7 @@ constexpr Column kColumns[] = {
     {"Ch", 30, Qt::AlignCenter},     {"Ext", 30, Qt::AlignCenter},
     {"ID", 100, Qt::AlignLeft | Qt::AlignVCenter}, {"DLC", 33, Qt::AlignCenter},
     {"Data", 175, Qt::AlignLeft | Qt::AlignVCenter}, {"Name", 250, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Count", 50, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Signals", 300, Qt::AlignLeft | Qt::AlignVCenter}, {"Count", 50, Qt::AlignLeft | Qt::AlignVCenter},
 };
 
 QString text(std::string_view value)
@@ -79,12 +80,18 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
             return QBrush(colour(colours.text));
         return colours.defaultBack ? QVariant() : QVariant(QBrush(colour(colours.back)));
     }
-    if (role != Qt::DisplayRole)
+    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && column == kSignalsColumn))
         return {};
     const TraceWindowState::PageRow row = state_.pageRow(index.row(), counts_);
     if (!row.record)
         return {};
     const CTraceData& r = *row.record;
+    if (column == kSignalsColumn) {
+        if (!databases_)
+            return {};
+        const std::string signalsText = recordSignalsText(*databases_, r, role == Qt::ToolTipRole ? "\n" : ", ");
+        return signalsText.empty() ? QVariant() : QVariant(QString::fromStdString(signalsText));
+    }
     switch (column) {
     case 0: return text(r.timeStampText());
     case 1: return text(r.directionText());
@@ -94,7 +101,7 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
     case 5: return text(r.dlcTextView());
     case 6: return text(r.dataTextView());
     case 7: return text(r.messageNameText());
-    case 8: return row.memberCount >= 0 ? QVariant(row.memberCount) : QVariant();
+    case kCountColumn: return row.memberCount >= 0 ? QVariant(row.memberCount) : QVariant();
     default: return {};
     }
 }
@@ -110,7 +117,7 @@ void TraceListModel::refresh()
 {
     counts_ = state_.pageCounts();
     const int rows = pageRowCount(counts_.rows, state_.scrollOffset());
-    const int columns = state_.countMode() ? 9 : 8;
+    const int columns = state_.countMode() ? kCountColumn + 1 : kSignalsColumn + 1;
     if (rows != rows_ || columns != columns_) {
         beginResetModel();
         rows_ = rows;

@@ -8,12 +8,22 @@
 
 namespace kivplus {
 
+class DatabaseChannels;
+
 // The page of a trace window as a table: at most 30 rows mapped onto the view
-// by the window state, coloured by its rules. Never one row per record.
+// by the window state, coloured by its rules. Never one row per record. The
+// Signals column decodes a row when it is drawn, so only the rows on show
+// cost a decoding; its tooltip lists every signal on a line of its own.
 class TraceListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit TraceListModel(TraceWindowState& state, QObject* parent = nullptr);
+
+    // The Signals column and the Count column (Count mode only).
+    static constexpr int kSignalsColumn = 8;
+    static constexpr int kCountColumn = 9;
+    // The databases the Signals column decodes rows with (null: none).
+    void setDatabases(const DatabaseChannels* databases) { databases_ = databases; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -36,12 +46,13 @@ public:
 
 private:
     TraceWindowState& state_;
+    const DatabaseChannels* databases_ = nullptr;
     void rememberShownRecords();
 
     TraceWindowState::PageCounts counts_;   // taken at each refresh
     std::vector<const CTraceData*> shown_;  // the record of each row, at the last refresh
     int rows_ = 0;
-    int columns_ = 8;
+    int columns_ = kSignalsColumn + 1;
 };
 
 } // namespace kivplus

@@ -7,6 +7,7 @@ namespace kivplus {
 struct CTraceData;
 class CTraceLog;
 class DatabaseChannels;
+class IniSettings;
 struct tDbMessage;
 struct tDbSignal;
 
@@ -14,6 +15,8 @@ struct tDbSignal;
 // the channel databases and the signal graph, of which only one exists.
 struct TraceWindowContext {
     const DatabaseChannels* databases = nullptr;
+    // Where the windows remember their column choices (null: nowhere).
+    IniSettings* ini = nullptr;
     // Opens (or replaces) the signal graph of a signal, over the log a
     // message information window was opened on.
     std::function<void(const tDbMessage&, const tDbSignal&, const CTraceData&, const CTraceLog*, int kind)> openGraph;

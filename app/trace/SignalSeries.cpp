@@ -1,0 +1,140 @@
+#include "trace/SignalSeries.h"
+
+#include "database/PhysicalValues.h"
+#include "trace/CTraceData.h"
+#include "trace/CTraceView.h"
+#include "trace/RecordSignals.h"
+#include "trace/TraceMessageLookup.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kivplus {
+
+SignalSeries::SignalSeries(int channel, const MessageIndex& index, const tDbMessage& message, const tDbSignal& signal)
+    : channel_(channel), index_(&index), message_(&message), signal_(&signal)
+{
+}
+
+void SignalSeries::extend(const CTraceView& view)
+{
+    const int count = view.hasItems() ? view.itemCount() : 0;
+    for (; taken_ < count; ++taken_) {
+        const CTraceData* record = view.recordOf(taken_);
+        if (!record)
+            break;
+        take(*record);
+    }
+}
+
+void SignalSeries::take(const CTraceData& record)
+{
+    if (record.channelLength != 1 || record.channel[0] != char('0' + channel_))
+        return;
+    const auto id = recordIdentifier(record);
+    if (!id || index_->find(*id, record.extendedText() == "Y") != message_)
+        return;
+    std::uint8_t bytes[8] = {};
+    const std::size_t size = recordDataBytes(record, bytes);
+    decoded_.clear();
+    decodeMessage(*message_, bytes, size, decoded_);
+    for (const PhysicalValue& value : decoded_) {
+        if (value.signal == signal_)
+            append(double(microsecondsOfTimeText(record.timeStampText())) / 1e6, value.value);
+    }
+}
+
+void SignalSeries::append(double seconds, double value)
+{
+    if (std::isnan(value))
+        return;
+    times_.push_back(seconds);
+    values_.push_back(value);
+    if (values_.size() % kBlock == 0) {
+        const auto begin = values_.end() - kBlock;
+        const auto [low, high] = std::minmax_element(begin, values_.end());
+        blocks_.push_back({*low, *high});
+    }
+}
+
+SignalSeries::Extremes SignalSeries::extremes(std::size_t first, std::size_t last) const
+{
+    Extremes result{values_[first], values_[first]};
+    const auto take = [&result](double minimum, double maximum) {
+        result.minimum = std::min(result.minimum, minimum);
+        result.maximum = std::max(result.maximum, maximum);
+    };
+    std::size_t i = first;
+    for (; i < last && i % kBlock != 0; ++i)
+        take(values_[i], values_[i]);
+    for (; i + kBlock <= last; i += kBlock)
+        take(blocks_[i / kBlock].minimum, blocks_[i / kBlock].maximum);
+    for (; i < last; ++i)
+        take(values_[i], values_[i]);
+    return result;
+}
+
+std::vector<PixelColumn> decimate(const SignalSeries& series, double from, double to, int width)
+{
+    std::vector<PixelColumn> columns(std::size_t(std::max(width, 0)));
+    if (width <= 0 || !(to > from))
+        return columns;
+    const std::vector<double>& times = series.times();
+    const std::vector<double>& values = series.values();
+    const double step = (to - from) / width;
+    auto start = std::lower_bound(times.begin(), times.end(), from);
+    for (int x = 0; x < width; ++x) {
+        const double end = x + 1 == width ? to : from + step * (x + 1);
+        const auto stop = std::lower_bound(start, times.end(), end);
+        if (stop != start) {
+            const auto first = std::size_t(start - times.begin());
+            const auto last = std::size_t(stop - times.begin());
+            const SignalSeries::Extremes extremes = series.extremes(first, last);
+            columns[std::size_t(x)] = {false, values[first], values[last - 1], extremes.minimum, extremes.maximum};
+        }
+        start = stop;
+    }
+    return columns;
+}
+
+std::vector<double> axisTicks(double minimum, double maximum, int maxTicks)
+{
+    if (!std::isfinite(minimum) || !std::isfinite(maximum))
+        return {};
+    if (maximum < minimum)
+        std::swap(minimum, maximum);
+    if (maximum == minimum || maxTicks < 2)
+        return {minimum};
+    const double rough = (maximum - minimum) / (maxTicks - 1);
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    double step = power * 10;
+    for (double factor : {1.0, 2.0, 5.0}) {
+        if (power * factor >= rough) {
+            step = power * factor;
+            break;
+        }
+    }
+    std::vector<double> ticks;
+    const double firstMultiple = std::ceil(minimum / step - 1e-9);
+    for (double k = firstMultiple; k * step <= maximum + step * 1e-9; ++k) {
+        const double tick = k * step;
+        ticks.push_back(std::fabs(tick) < step * 1e-9 ? 0.0 : tick);
+    }
+    return ticks;
+}
+
+std::vector<Lane> laneLayout(int height, int count, int gap)
+{
+    std::vector<Lane> lanes;
+    if (count <= 0)
+        return lanes;
+    const int usable = std::max(0, height - gap * (count - 1));
+    const int each = usable / count;
+    for (int i = 0; i < count; ++i) {
+        const int top = i * (each + gap);
+        lanes.push_back({top, i + 1 == count ? std::max(0, height - top) : each});
+    }
+    return lanes;
+}
+
+} // namespace kivplus

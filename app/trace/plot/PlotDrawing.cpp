@@ -1,0 +1,149 @@
+#include "trace/plot/PlotDrawing.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kivplus {
+
+namespace {
+
+constexpr int kAxisWidth = 70;     // value labels left of each lane
+constexpr int kTimeAxisHeight = 24;
+constexpr int kLegendHeight = 20;
+constexpr int kLaneGap = 8;
+
+const QColor kCurveColours[] = {QColor(0, 90, 200), QColor(200, 60, 0), QColor(0, 140, 60), QColor(150, 0, 150),
+                                QColor(180, 140, 0), QColor(0, 150, 160)};
+
+QColor curveColour(std::size_t index)
+{
+    return kCurveColours[index % (sizeof kCurveColours / sizeof kCurveColours[0])];
+}
+
+QString number(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+// Minimum and maximum of the drawn columns; a flat or empty range is widened.
+std::pair<double, double> valueRange(const std::vector<PixelColumn>& columns)
+{
+    double low = INFINITY, high = -INFINITY;
+    for (const PixelColumn& column : columns) {
+        if (column.empty)
+            continue;
+        low = std::min(low, column.minimum);
+        high = std::max(high, column.maximum);
+    }
+    if (!std::isfinite(low))
+        return {0, 1};
+    if (high == low)
+        return {low - 1, high + 1};
+    const double margin = (high - low) * 0.05;
+    return {low - margin, high + margin};
+}
+
+} // namespace
+
+std::pair<double, double> plotTimeRange(const std::vector<PlotSignal>& signalsToDraw)
+{
+    double first = INFINITY, last = -INFINITY;
+    for (const PlotSignal& signal : signalsToDraw) {
+        if (!signal.series || signal.series->times().empty())
+            continue;
+        first = std::min(first, signal.series->times().front());
+        last = std::max(last, signal.series->times().back());
+    }
+    if (!std::isfinite(first))
+        return {0, 1};
+    if (last <= first)
+        last = first + 1;
+    return {first, last};
+}
+
+void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal>& signalsToDraw, double from,
+              double to)
+{
+    painter.save();
+    painter.fillRect(area, Qt::white);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRect plotArea(area.left() + kAxisWidth, area.top() + kLegendHeight, area.width() - kAxisWidth - 10,
+                         area.height() - kLegendHeight - kTimeAxisHeight);
+    if (plotArea.width() < 2 || plotArea.height() < 2 || !(to > from)) {
+        painter.restore();
+        return;
+    }
+
+    // Legend: a colour mark and "name [unit]" per signal.
+    int x = plotArea.left();
+    for (std::size_t i = 0; i < signalsToDraw.size(); ++i) {
+        const PlotSignal& signal = signalsToDraw[i];
+        const QString text = QString::fromStdString(signal.unit.empty() ? signal.name : signal.name + " [" + signal.unit + "]");
+        painter.fillRect(QRect(x, area.top() + 6, 12, 8), curveColour(i));
+        painter.setPen(Qt::black);
+        painter.drawText(x + 16, area.top() + 14, text);
+        x += 16 + metrics.horizontalAdvance(text) + 16;
+    }
+
+    const std::vector<Lane> lanes = laneLayout(plotArea.height(), int(signalsToDraw.size()), kLaneGap);
+    for (std::size_t i = 0; i < signalsToDraw.size(); ++i) {
+        const PlotSignal& signal = signalsToDraw[i];
+        const QRect lane(plotArea.left(), plotArea.top() + lanes[i].top, plotArea.width(), lanes[i].height);
+        painter.setPen(QColor(160, 160, 160));
+        painter.drawRect(lane.adjusted(0, 0, -1, -1));
+        if (!signal.series || lane.height() < 4)
+            continue;
+        const std::vector<PixelColumn> columns = decimate(*signal.series, from, to, lane.width());
+        const auto [low, high] = valueRange(columns);
+        const auto yOf = [&](double value) {
+            return lane.bottom() - (value - low) / (high - low) * (lane.height() - 1);
+        };
+
+        // Value ticks with grid lines, the unit above them.
+        painter.setPen(QColor(225, 225, 225));
+        const std::vector<double> ticks = axisTicks(low, high, std::max(2, lane.height() / 30));
+        for (double tick : ticks) {
+            const int y = int(std::lround(yOf(tick)));
+            painter.setPen(QColor(230, 230, 230));
+            painter.drawLine(lane.left() + 1, y, lane.right() - 1, y);
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(area.left(), y - 8, kAxisWidth - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
+                             number(tick));
+        }
+
+        // The curve: a vertical bar per column from minimum to maximum, joined
+        // from the last value of a column to the first of the next.
+        painter.setPen(QPen(curveColour(i), 1));
+        bool joined = false;
+        double previous = 0;
+        for (int column = 0; column < int(columns.size()); ++column) {
+            const PixelColumn& c = columns[std::size_t(column)];
+            if (c.empty)
+                continue;
+            const int px = lane.left() + column;
+            if (joined)
+                painter.drawLine(QPointF(px - 1, yOf(previous)), QPointF(px, yOf(c.first)));
+            painter.drawLine(QPointF(px, yOf(c.minimum)), QPointF(px, yOf(c.maximum)));
+            previous = c.last;
+            joined = true;
+        }
+    }
+
+    // The time axis under the lanes.
+    painter.setPen(Qt::black);
+    const int axisY = plotArea.bottom() + 2;
+    for (double tick : axisTicks(from, to, std::max(2, plotArea.width() / 100))) {
+        const int px = plotArea.left() + int(std::lround((tick - from) / (to - from) * (plotArea.width() - 1)));
+        painter.drawLine(px, axisY, px, axisY + 4);
+        painter.drawText(QRect(px - 50, axisY + 4, 100, 16), Qt::AlignHCenter | Qt::AlignTop, number(tick) + " s");
+    }
+    painter.restore();
+}
+
+} // namespace kivplus
