@@ -206,6 +206,13 @@ void DeviceSession::setUdsObserver(std::function<void(const tKIVNGMessageData&)>
     udsObserver_ = std::move(observer);
 }
 
+void DeviceSession::setReceiveObserver(ReceiveObserver observer)
+{
+    std::lock_guard guard(receiveObserverLock_);
+    receiveObserved_.store(static_cast<bool>(observer));
+    receiveObserver_ = std::move(observer);
+}
+
 void DeviceSession::notifyUdsObserver(const tKIVNGMessageData& record)
 {
     std::lock_guard guard(udsObserverLock_);
@@ -228,6 +235,11 @@ void DeviceSession::dispatchFrame(const std::uint8_t* frame)
         record = payload;
         recordSize = length;
         kind = sTraceEvent::Received;
+        if (receiveObserved_.load()) {
+            std::lock_guard guard(receiveObserverLock_);
+            if (receiveObserver_)
+                receiveObserver_(record, recordSize);
+        }
         const int udsChannel = udsChannel_.load();
         tCanRecord can{};
         if (udsChannel >= 0 && library_ && parseCanRecord(record, recordSize, can) && can.channel == udsChannel) {

@@ -98,6 +98,12 @@ public:
     // report of a UDS frame. Empty detaches; after the call the old observer
     // is not called any more.
     void setUdsObserver(std::function<void(const KIVCommon::tKIVNGMessageData&)> observer);
+    // Follows the CAN frames the device received: called on the receive
+    // thread with the record of every MSG_CAN_RX (the CAN frame record of
+    // kiv/KIVCanRecord.h, size bytes), before the trace gets it. Empty
+    // detaches; after the call the old observer is not called any more.
+    using ReceiveObserver = std::function<void(const std::uint8_t* record, std::size_t size)>;
+    void setReceiveObserver(ReceiveObserver observer);
 
     // One record of the event store, as the receive thread handles it.
     void handleEventRecord(const KIVCommon::tKIVNGMessageData& record);
@@ -148,6 +154,9 @@ private:
     std::atomic<int> udsChannel_{-1};
     std::mutex udsObserverLock_;   // held while the observer is called
     std::function<void(const KIVCommon::tKIVNGMessageData&)> udsObserver_;
+    std::mutex receiveObserverLock_;   // held while the observer is called
+    ReceiveObserver receiveObserver_;
+    std::atomic<bool> receiveObserved_{false};
 };
 
 // The payload of a device frame record: its length and first byte.
