@@ -30,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -59,10 +60,10 @@ void report(const char* title, const std::vector<double>& values)
                 percentile(values, 0.5), percentile(values, 0.99), *std::max_element(values.begin(), values.end()));
 }
 
-// CPU seconds (user and system) of another process.
-double processCpu(pid_t pid)
+// CPU seconds (user and system) of another process, or of one of its threads.
+double processCpu(pid_t pid, const std::filesystem::path& statFile = {})
 {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::ifstream stat(statFile.empty() ? "/proc/" + std::to_string(pid) + "/stat" : statFile.string());
     std::string line;
     if (!std::getline(stat, line))
         return 0;
@@ -73,6 +74,21 @@ double processCpu(pid_t pid)
         if (i >= 14)
             ticks += std::atof(field.c_str());
     return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of each thread of another process, summed by thread name.
+std::map<std::string, double> threadCpu(pid_t pid)
+{
+    std::map<std::string, double> threads;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (std::getline(comm, name))
+            threads[name] += processCpu(pid, entry.path() / "stat");
+    }
+    return threads;
 }
 
 std::uint32_t deviceMicros(const kivsim::DeviceClock& clock)
@@ -212,6 +228,7 @@ int main(int argc, char** argv)
     std::uint32_t numbers[2] = {0, 0};
     const auto start = Clock::now();
     cpuBefore = processCpu(child);
+    const auto threadsBefore = threadCpu(child);
     std::uint64_t due = 0, sent = 0;
     while (Clock::now() - start < std::chrono::duration<double>(seconds)) {
         due = static_cast<std::uint64_t>(std::chrono::duration<double>(Clock::now() - start).count() * rate * 2);
@@ -239,6 +256,7 @@ int main(int argc, char** argv)
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = processCpu(child) - cpuBefore;
+    const auto threadsAfter = threadCpu(child);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (Client& c : clients) {
         c.stop.store(true);
@@ -262,7 +280,13 @@ int main(int argc, char** argv)
     std::printf("latency, device time stamp to the client's read of the line:\n");
     report("raw", raw);
     report("outside pauses", outside);
-    std::printf("kivtool slcan CPU under traffic: %.1f %% of one core\n", 100.0 * cpu / wall);
+    std::printf("kivtool slcan CPU under traffic: %.1f %% of one core; by thread:", 100.0 * cpu / wall);
+    for (const auto& [name, seconds] : threadsAfter) {
+        const auto before = threadsBefore.find(name);
+        const double used = seconds - (before == threadsBefore.end() ? 0 : before->second);
+        std::printf(" %s %.1f %%", name.c_str(), 100.0 * used / wall);
+    }
+    std::printf("\n");
 
     kill(child, SIGTERM);
     int status = 0;

@@ -170,10 +170,12 @@ void DeviceSession::receiveLoop()
                 postPendingTrace();
         } else {
             postPendingTrace();
+            notifyBurstEnded();
             library_->bWaitMessageStore(MESSAGE_STORE_EVENT, kEventWaitMs);
         }
     }
     postPendingTrace();
+    notifyBurstEnded();
     receiving_.store(false);
 }
 
@@ -186,6 +188,7 @@ void DeviceSession::handleEventRecord(const tKIVNGMessageData& record)
 {
     fileEventRecord(record);
     postPendingTrace();
+    notifyBurstEnded();
 }
 
 void DeviceSession::fileEventRecord(const tKIVNGMessageData& record)
@@ -206,11 +209,20 @@ void DeviceSession::setUdsObserver(std::function<void(const tKIVNGMessageData&)>
     udsObserver_ = std::move(observer);
 }
 
-void DeviceSession::setReceiveObserver(ReceiveObserver observer)
+void DeviceSession::setReceiveObserver(ReceiveObserver* observer)
 {
     std::lock_guard guard(receiveObserverLock_);
-    receiveObserved_.store(static_cast<bool>(observer));
-    receiveObserver_ = std::move(observer);
+    receiveObserved_.store(observer != nullptr);
+    receiveObserver_ = observer;
+}
+
+void DeviceSession::notifyBurstEnded()
+{
+    if (!receiveObserved_.load())
+        return;
+    std::lock_guard guard(receiveObserverLock_);
+    if (receiveObserver_)
+        receiveObserver_->burstEnded();
 }
 
 void DeviceSession::notifyUdsObserver(const tKIVNGMessageData& record)
@@ -238,7 +250,7 @@ void DeviceSession::dispatchFrame(const std::uint8_t* frame)
         if (receiveObserved_.load()) {
             std::lock_guard guard(receiveObserverLock_);
             if (receiveObserver_)
-                receiveObserver_(record, recordSize);
+                receiveObserver_->frameReceived(record, recordSize);
         }
         const int udsChannel = udsChannel_.load();
         tCanRecord can{};

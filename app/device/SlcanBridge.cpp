@@ -151,6 +151,7 @@ struct SlcanBridge::Line {
     std::string output;
     bool open = false;         // the protocol's state once its answer is in output
     bool timeStamps = false;
+    bool writerPolls = false;  // the line's thread writes what waits once the terminal takes it
 
     std::atomic<std::uint64_t> forwarded{0};
     std::atomic<std::uint64_t> whileClosed{0};
@@ -201,7 +202,7 @@ bool SlcanBridge::start(std::string& error)
             return false;
         }
     }
-    session_.setReceiveObserver([this](const std::uint8_t* record, std::size_t size) { onReceived(record, size); });
+    session_.setReceiveObserver(this);
     started_ = true;
     for (auto& line : lines_) {
         try {
@@ -223,7 +224,7 @@ void SlcanBridge::stop()
     if (!started_)
         return;
     started_ = false;
-    session_.setReceiveObserver({});
+    session_.setReceiveObserver(nullptr);
     for (auto& line : lines_) {
         line->stop.store(true);
         wake(*line);
@@ -236,7 +237,7 @@ void SlcanBridge::stop()
     }
 }
 
-void SlcanBridge::onReceived(const std::uint8_t* record, std::size_t size)
+void SlcanBridge::frameReceived(const std::uint8_t* record, std::size_t size)
 {
     tCanRecord frame{};
     if (!parseCanRecord(record, size, frame) || frame.channel > 1) {
@@ -258,10 +259,25 @@ void SlcanBridge::onReceived(const std::uint8_t* record, std::size_t size)
         return;
     }
     line.forwarded.fetch_add(1, std::memory_order_relaxed);
-    // Written at once when nothing waited before it; what the terminal does
-    // not take yet is left to the line's thread.
-    if (before == 0 && !flush(line))
+    if (line.output.size() >= kWriteAt)
+        writeOrHandOver(line);
+}
+
+void SlcanBridge::burstEnded()
+{
+    for (auto& line : lines_) {
+        std::lock_guard guard(line->lock);
+        if (!line->output.empty())
+            writeOrHandOver(*line);
+    }
+}
+
+void SlcanBridge::writeOrHandOver(Line& line)
+{
+    if (!line.writerPolls && !flush(line)) {
+        line.writerPolls = true;
         wake(line);
+    }
 }
 
 bool SlcanBridge::flush(Line& line)
@@ -294,6 +310,7 @@ void SlcanBridge::serve(Line& line)
         {
             std::lock_guard guard(line.lock);
             waiting = !line.output.empty();
+            line.writerPolls = waiting;
         }
         pollfd fds[2] = {{line.master, static_cast<short>(POLLIN | (waiting ? POLLOUT : 0)), 0},
                          {line.wakeFd, POLLIN, 0}};
@@ -314,6 +331,7 @@ void SlcanBridge::serve(Line& line)
         if (fds[0].revents & POLLOUT) {
             std::lock_guard guard(line.lock);
             flush(line);
+            line.writerPolls = false;
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "device/DeviceSession.h"
 #include "device/SlcanLine.h"
 
 #include <array>
@@ -12,7 +13,6 @@
 
 namespace kivplus {
 
-class DeviceSession;
 class ModeAnnouncer;
 
 // The two CAN channels of a connected device as SLCAN lines, one
@@ -25,11 +25,13 @@ class ModeAnnouncer;
 // line's overrun flag.
 //
 // start(), stop() and the accessors are called from one thread (the
-// program's); the session's receive thread calls in through its receive
-// observer.
-class SlcanBridge {
+// program's); the session's receive thread calls in as its receive observer.
+class SlcanBridge : private DeviceSession::ReceiveObserver {
 public:
     static constexpr std::size_t kLineBuffer = 64 * 1024;
+    // Received frames go to the terminal when the session's store runs
+    // empty, or sooner once this much waits.
+    static constexpr std::size_t kWriteAt = 4096;
     // MSG_CAN_TX sender kind of the frames a line sends: a kind of its own,
     // so that no runner or replay takes their transmit reports.
     static constexpr int kSenderKind = 12;
@@ -44,7 +46,7 @@ public:
     // The session must be connected with its receive thread running; the
     // announcer (may be null) is stopped around device settings work.
     SlcanBridge(DeviceSession& session, ModeAnnouncer* announcer, SlcanVersions programVersion);
-    ~SlcanBridge();
+    ~SlcanBridge() override;
     SlcanBridge(const SlcanBridge&) = delete;
     SlcanBridge& operator=(const SlcanBridge&) = delete;
 
@@ -64,7 +66,11 @@ private:
     struct Line;
     class Device;
 
-    void onReceived(const std::uint8_t* record, std::size_t size);
+    void frameReceived(const std::uint8_t* record, std::size_t size) override;
+    void burstEnded() override;
+    // Writes what waits unless the line's thread waits to write it; wakes
+    // that thread when the terminal takes not all of it. Line lock held.
+    static void writeOrHandOver(Line& line);
     void serve(Line& line);
     void feed(Line& line, const char* bytes, std::size_t size);
     // Writes what the line holds; true when all of it went. Line lock held.
