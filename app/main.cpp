@@ -9,14 +9,34 @@
 #include <QStringList>
 
 #include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage = "usage: kivplus [--demo]\n       kivplus --help | --version\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before the application starts, so that they need no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "kivplus " << KIVPLUS_VERSION << " (libkiv " << KIVPLUS_VERSION << "), built " << __DATE__
+                      << "\n";
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     for (const QString& argument : arguments.mid(1)) {
         if (argument != QLatin1String("--demo")) {
-            std::cerr << "usage: kivplus [--demo]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }
