@@ -25,7 +25,8 @@ foreach(file
     include/kiv/KIV.h include/kiv/KIVMessages.h include/kiv/KIVCanRecord.h
     share/applications/kivplus.desktop share/icons/hicolor/scalable/apps/kivplus.svg
     share/kivplus/examples/demo.dbc share/kivplus/examples/demo.kiv
-    lib/udev/rules.d/70-kiv2xx.rules)
+    lib/udev/rules.d/70-kiv2xx.rules
+    share/man/man1/kivtool.1 share/man/man1/kivplus.1 share/bash-completion/completions/kivtool)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
