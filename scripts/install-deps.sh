@@ -9,7 +9,7 @@ packages=(
   libxml2-dev libxslt1-dev libudev-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   python3-can python3-serial can-utils
-  man-db
+  man-db dpkg-dev
 )
 
 missing=()
