@@ -10,9 +10,29 @@
 #include <QStringList>
 
 #include <iostream>
+#include <string>
+
+namespace {
+
+constexpr const char* kUsage = "usage: kivplus [--demo] [--lang ko|en]\n       kivplus --help | --version\n";
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before the application starts, so that they need no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (argument == "--version") {
+            std::cout << "kivplus " << KIVPLUS_VERSION << " (libkiv " << KIVPLUS_VERSION << "), built " << __DATE__
+                      << "\n";
+            return 0;
+        }
+    }
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
     bool demo = false;
@@ -24,7 +44,7 @@ int main(int argc, char** argv)
                    && kivplus::parseLanguage(arguments[i + 1].toStdString())) {
             language = arguments[++i].toStdString();
         } else {
-            std::cerr << "usage: kivplus [--demo] [--lang ko|en]\n";
+            std::cerr << kUsage;
             return 2;
         }
     }

@@ -170,10 +170,12 @@ void DeviceSession::receiveLoop()
                 postPendingTrace();
         } else {
             postPendingTrace();
+            notifyBurstEnded();
             library_->bWaitMessageStore(MESSAGE_STORE_EVENT, kEventWaitMs);
         }
     }
     postPendingTrace();
+    notifyBurstEnded();
     receiving_.store(false);
 }
 
@@ -186,6 +188,7 @@ void DeviceSession::handleEventRecord(const tKIVNGMessageData& record)
 {
     fileEventRecord(record);
     postPendingTrace();
+    notifyBurstEnded();
 }
 
 void DeviceSession::fileEventRecord(const tKIVNGMessageData& record)
@@ -204,6 +207,22 @@ void DeviceSession::setUdsObserver(std::function<void(const tKIVNGMessageData&)>
 {
     std::lock_guard guard(udsObserverLock_);
     udsObserver_ = std::move(observer);
+}
+
+void DeviceSession::setReceiveObserver(ReceiveObserver* observer)
+{
+    std::lock_guard guard(receiveObserverLock_);
+    receiveObserved_.store(observer != nullptr);
+    receiveObserver_ = observer;
+}
+
+void DeviceSession::notifyBurstEnded()
+{
+    if (!receiveObserved_.load())
+        return;
+    std::lock_guard guard(receiveObserverLock_);
+    if (receiveObserver_)
+        receiveObserver_->burstEnded();
 }
 
 void DeviceSession::notifyUdsObserver(const tKIVNGMessageData& record)
@@ -228,6 +247,11 @@ void DeviceSession::dispatchFrame(const std::uint8_t* frame)
         record = payload;
         recordSize = length;
         kind = sTraceEvent::Received;
+        if (receiveObserved_.load()) {
+            std::lock_guard guard(receiveObserverLock_);
+            if (receiveObserver_)
+                receiveObserver_->frameReceived(record, recordSize);
+        }
         const int udsChannel = udsChannel_.load();
         tCanRecord can{};
         if (udsChannel >= 0 && library_ && parseCanRecord(record, recordSize, can) && can.channel == udsChannel) {

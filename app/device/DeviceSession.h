@@ -98,6 +98,18 @@ public:
     // report of a UDS frame. Empty detaches; after the call the old observer
     // is not called any more.
     void setUdsObserver(std::function<void(const KIVCommon::tKIVNGMessageData&)> observer);
+    // Follows the CAN frames the device received, on the receive thread.
+    class ReceiveObserver {
+    public:
+        virtual ~ReceiveObserver() = default;
+        // The record of every MSG_CAN_RX (the CAN frame record of
+        // kiv/KIVCanRecord.h, size bytes), before the trace gets it.
+        virtual void frameReceived(const std::uint8_t* record, std::size_t size) = 0;
+        // The event store ran empty: every frame taken so far was handed over.
+        virtual void burstEnded() = 0;
+    };
+    // Null detaches; after the call the old observer is not called any more.
+    void setReceiveObserver(ReceiveObserver* observer);
 
     // One record of the event store, as the receive thread handles it.
     void handleEventRecord(const KIVCommon::tKIVNGMessageData& record);
@@ -121,6 +133,7 @@ private:
     void fileEventRecord(const KIVCommon::tKIVNGMessageData& record);
     void dispatchFrame(const std::uint8_t* frame);
     void postPendingTrace();
+    void notifyBurstEnded();
     void notifyUdsObserver(const KIVCommon::tKIVNGMessageData& record);
     void showCheckConnection();
 
@@ -148,6 +161,9 @@ private:
     std::atomic<int> udsChannel_{-1};
     std::mutex udsObserverLock_;   // held while the observer is called
     std::function<void(const KIVCommon::tKIVNGMessageData&)> udsObserver_;
+    std::mutex receiveObserverLock_;   // held while the observer is called
+    ReceiveObserver* receiveObserver_ = nullptr;
+    std::atomic<bool> receiveObserved_{false};
 };
 
 // The payload of a device frame record: its length and first byte.

@@ -27,7 +27,8 @@ foreach(file
     share/applications/kivplus.desktop share/icons/hicolor/scalable/apps/kivplus.svg
     share/kivplus/examples/demo.dbc share/kivplus/examples/demo.kiv
     share/kivplus/translations/kivplus_en.qm
-    lib/udev/rules.d/70-kiv2xx.rules)
+    lib/udev/rules.d/70-kiv2xx.rules
+    share/man/man1/kivtool.1 share/man/man1/kivplus.1 share/bash-completion/completions/kivtool)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()

@@ -12,6 +12,26 @@ std::vector<Command>& commands()
     return table;
 }
 
+int runCommand(const Command& command, const Args& args)
+{
+    if (std::find(args.begin(), args.end(), "--help") != args.end()) {
+        std::printf("usage: kivtool %s\n", command.usage.c_str());
+        return 0;
+    }
+    return command.run(args);
+}
+
+void printUsage(std::FILE* out)
+{
+    std::fprintf(out, "usage: kivtool [--lang ko|en] COMMAND [ARGS...]\n"
+                      "       kivtool COMMAND --help\n"
+                      "       kivtool --help | --version\n\ncommands:\n");
+    auto table = commands();
+    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    for (const auto& command : table)
+        std::fprintf(out, "  %s\n", command.usage.c_str());
+}
+
 bool takeOption(Args& args, const std::string& name, std::string& value)
 {
     auto it = std::find(args.begin(), args.end(), name);

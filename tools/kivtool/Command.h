@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct Command {
 };
 
 std::vector<Command>& commands();
+
+// Runs the command; "--help" among its arguments prints its usage on
+// standard output and ends with 0 before the command sees them, so every
+// registered command answers it.
+int runCommand(const Command& command, const Args& args);
+// "usage: kivtool COMMAND ..." with every command's usage, sorted by name.
+void printUsage(std::FILE* out);
 
 struct Registration {
     explicit Registration(Command command) { commands().push_back(std::move(command)); }

@@ -4,24 +4,10 @@
 #include "platform/IniSettings.h"
 #include "platform/Translation.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-void printUsage()
-{
-    std::fprintf(stderr, "usage: kivtool [--lang ko|en] COMMAND [ARGS...]\n\ncommands:\n");
-    auto table = kivtool::commands();
-    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    for (const auto& command : table)
-        std::fprintf(stderr, "  %s\n", command.usage.c_str());
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -40,27 +26,35 @@ int main(int argc, char** argv)
         break;
     }
     if (rest.empty()) {
-        printUsage();
+        kivtool::printUsage(stderr);
         return 2;
+    }
+    const std::string name = rest.front();
+    if (name == "--help" || name == "-h") {
+        kivtool::printUsage(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("kivtool %s (libkiv %s), built %s\n", KIVPLUS_VERSION, KIVPLUS_VERSION, __DATE__);
+        return 0;
     }
     kivplus::IniSettings ini(kivplus::IniSettings::defaultPath());
     kivplus::startLanguage(language, ini, "kivtool");
 
     // A command may be named by two words ("log decode"); that name wins over
     // the command of its first word.
-    const std::string name = rest.front();
     if (rest.size() >= 2) {
         const std::string twoWords = name + " " + rest[1];
         for (const auto& command : kivtool::commands()) {
             if (command.name == twoWords)
-                return command.run(kivtool::Args(rest.begin() + 2, rest.end()));
+                return kivtool::runCommand(command, kivtool::Args(rest.begin() + 2, rest.end()));
         }
     }
     for (const auto& command : kivtool::commands()) {
         if (command.name == name)
-            return command.run(kivtool::Args(rest.begin() + 1, rest.end()));
+            return kivtool::runCommand(command, kivtool::Args(rest.begin() + 1, rest.end()));
     }
     std::fprintf(stderr, "kivtool: unknown command '%s'\n", name.c_str());
-    printUsage();
+    kivtool::printUsage(stderr);
     return 2;
 }
