@@ -256,3 +256,54 @@ TEST(KivtoolLog, StatsOfMillionsOfIdentifiersStayInBoundedMemory)
 }
 
 } // namespace
+
+TEST(KivtoolLog, DecodeWritesOneCsvRowPerSignal)
+{
+    if (!fs::exists(fs::path(KIV_BINARY_DIR) / "bin" / "kivtool"))
+        GTEST_SKIP() << "kivtool is not built";
+    kivtest::TempDir dir;
+    const fs::path database = fs::path(KIV_SOURCE_DIR) / "tests" / "database" / "fixtures" / "multiplexed.dbc";
+    tracetest::writeFile(dir / "in.kl", "0000:00:01.500000,Rx,1,N,0x64,8,01 F4 01 07 00 00 00 09,n,\n"
+                                        "0000:00:02.000000,Rx,1,N,0x64,8,00 F4 01 07 00 00 00 09,n,\n"
+                                        "0000:00:02.250000,Tx,2,N,0x64,8,00 00 00 00 00 00 00 00,n,\n"
+                                        "0000:00:03.000000,Rx,1,N,0x99,1,00,n,\n"
+                                        "0000:01:00.000001,Rx,1,Y,0x200,3,02 05 06,n,\n");
+    const std::string log = (dir / "in.kl").string();
+    const std::string out = (dir / "out.csv").string();
+    const std::string err = (dir / "err.txt").string();
+    const fs::path tool = fs::path(KIV_BINARY_DIR) / "bin" / "kivtool";
+    const int status =
+        std::system((tool.string() + " log decode " + log + " --db1 " + database.string() + " >" + out + " 2>" + err).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(tracetest::readFile(out), "time,channel,id,message,signal,value,unit,label\n"
+                                        "1.500000,1,0x64,Plain,Mode,1,,Hydraulics\n"
+                                        "1.500000,1,0x64,Plain,Always,9,,\n"
+                                        "1.500000,1,0x64,Plain,Pressure,250,kPa,\n"
+                                        "1.500000,1,0x64,Plain,Counter,7,,\n"
+                                        "2.000000,1,0x64,Plain,Mode,0,,Climate\n"
+                                        "2.000000,1,0x64,Plain,Always,9,,\n"
+                                        "2.000000,1,0x64,Plain,Temperature,10,degC,\n"
+                                        "60.000001,1,0x200,Extended,Page,2,,\n"
+                                        "60.000001,1,0x200,Extended,Ranged,13,V,\n");
+    const std::string counts = tracetest::readFile(err);
+    EXPECT_NE(counts.find("1 records on a channel without a database"), std::string::npos) << counts;
+    EXPECT_NE(counts.find("1 records with no message in the database"), std::string::npos) << counts;
+
+    const ToolRun chosen = kivtool("log decode " + log + " --db1 " + database.string() + " --db2 " +
+                                   database.string() + " --signal Mode --signal Page --message Plain");
+    EXPECT_EQ(chosen.status, 0);
+    // The CSV comes first (standard output is flushed before the counts).
+    EXPECT_EQ(chosen.output, "time,channel,id,message,signal,value,unit,label\n"
+                             "1.500000,1,0x64,Plain,Mode,1,,Hydraulics\n"
+                             "2.000000,1,0x64,Plain,Mode,0,,Climate\n"
+                             "2.250000,2,0x64,Plain,Mode,0,,Climate\n"
+                             "5 records read, 3 signal values written\n"
+                             "1 records with no message in the database\n");
+
+    const ToolRun noDatabase = kivtool("log decode " + log);
+    EXPECT_EQ(noDatabase.status, 2);
+    EXPECT_NE(noDatabase.output.find("usage: kivtool log decode FILE --db1 DB"), std::string::npos);
+    const ToolRun badDatabase = kivtool("log decode " + log + " --db1 " + log);
+    EXPECT_EQ(badDatabase.status, 1);
+    EXPECT_NE(badDatabase.output.find("not a DBC or ARXML database"), std::string::npos) << badDatabase.output;
+}
