@@ -8,12 +8,13 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 namespace {
 
-constexpr const char* kUsage = "usage: kivplus [--demo]\n       kivplus --help | --version\n";
+constexpr const char* kUsage = "usage: kivplus [--demo] [--port PATH] [FILE]\n       kivplus --help | --version\n";
 
 } // namespace
 
@@ -34,8 +35,17 @@ int main(int argc, char** argv)
     }
     QApplication application(argc, argv);
     const QStringList arguments = QApplication::arguments();
-    for (const QString& argument : arguments.mid(1)) {
-        if (argument != QLatin1String("--demo")) {
+    bool demo = false;
+    QString port, file;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--demo")) {
+            demo = true;
+        } else if (argument == QLatin1String("--port") && i + 1 < arguments.size() && port.isEmpty()) {
+            port = arguments.at(++i);
+        } else if (!argument.startsWith(QLatin1Char('-')) && file.isEmpty()) {
+            file = argument;
+        } else {
             std::cerr << kUsage;
             return 2;
         }
@@ -50,11 +60,15 @@ int main(int argc, char** argv)
     prompt.setParent(&window);
     window.watchDevices();
     window.show();
-    if (arguments.contains(QLatin1String("--demo")) && kivplus::startDemo(app, kivplus::examplesFolder())) {
+    if (demo && kivplus::startDemo(app, kivplus::examplesFolder())) {
         // The trace beside the main window, where a new user looks first.
         QWidget* trace = window.window(kivplus::ShellWindow::TraceAll);
         trace->move(window.frameGeometry().right() + 8, window.frameGeometry().top());
     }
+    if (!port.isEmpty())
+        app.connectPort(port.toStdString());
+    if (!file.isEmpty())
+        app.openGivenFile(std::filesystem::absolute(file.toStdString()).string());
     window.updateMenus();
     return application.exec();
 }
