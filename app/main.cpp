@@ -9,12 +9,14 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
 namespace {
 
-constexpr const char* kUsage = "usage: kivplus [--demo] [--lang ko|en]\n       kivplus --help | --version\n";
+constexpr const char* kUsage =
+    "usage: kivplus [--demo] [--lang ko|en] [--port PATH] [FILE]\n       kivplus --help | --version\n";
 
 } // namespace
 
@@ -37,12 +39,18 @@ int main(int argc, char** argv)
     const QStringList arguments = QApplication::arguments();
     bool demo = false;
     std::string language;
+    QString port, file;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--demo")) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--demo")) {
             demo = true;
-        } else if (arguments[i] == QLatin1String("--lang") && i + 1 < arguments.size()
+        } else if (argument == QLatin1String("--lang") && i + 1 < arguments.size()
                    && kivplus::parseLanguage(arguments[i + 1].toStdString())) {
             language = arguments[++i].toStdString();
+        } else if (argument == QLatin1String("--port") && i + 1 < arguments.size() && port.isEmpty()) {
+            port = arguments.at(++i);
+        } else if (!argument.startsWith(QLatin1Char('-')) && file.isEmpty()) {
+            file = argument;
         } else {
             std::cerr << kUsage;
             return 2;
@@ -64,6 +72,10 @@ int main(int argc, char** argv)
         QWidget* trace = window.window(kivplus::ShellWindow::TraceAll);
         trace->move(window.frameGeometry().right() + 8, window.frameGeometry().top());
     }
+    if (!port.isEmpty())
+        app.connectPort(port.toStdString());
+    if (!file.isEmpty())
+        app.openGivenFile(std::filesystem::absolute(file.toStdString()).string());
     window.updateMenus();
     return application.exec();
 }

@@ -10,6 +10,7 @@
 #include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 #include "trace/LogFileCommands.h"
+#include "trace/LogFormats.h"
 #include "trace/SendLogCopy.h"
 
 #include <filesystem>
@@ -411,6 +412,24 @@ int CKIVPlusApp::openLog()
     if (!window || replay_.isRunning())
         return 0;
     return openLogCommand(prompt_, pipeline_.sendLog(), *window);
+}
+
+int CKIVPlusApp::openLogFile(const std::string& path)
+{
+    SendLogWindow* window = view_ ? view_->sendLogWindow() : nullptr;
+    if (!window || replay_.isRunning())
+        return 0;
+    return openLogFileCommand(prompt_, pipeline_.sendLog(), *window, path);
+}
+
+bool CKIVPlusApp::openGivenFile(const std::string& path)
+{
+    if (hasExtension(path, "kiv"))
+        return checkXml() && offerToSaveChanges() && openKeyMapFile(path);
+    if (logFormatOfPath(path) != LogFormat::None)
+        return openLogFile(path) == 1;
+    prompt_.error(keymaptext::format(shelltext::kNotAKeyMapOrLog, {path}));
+    return false;
 }
 
 int CKIVPlusApp::saveAsLog()

@@ -96,6 +96,13 @@ public:
     bool saveKeyMap();
     bool saveAsKeyMap();
     int openLog();
+    // The same for a given file, without the file chooser.
+    int openLogFile(const std::string& path);
+    // A file given to the program (its command line, a double-click in the
+    // file manager): a key map (.kiv) opens as Open KeyMap would, a log file
+    // (kl, asc, csv, blf, log, trc) in the Send Log Data window as Open Log
+    // would; anything else is refused with the reason. True when it opened.
+    bool openGivenFile(const std::string& path);
     int saveAsLog();
 
     // The trace windows. Log Start (1), Log Stop (0) or a state refresh (2):

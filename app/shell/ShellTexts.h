@@ -23,6 +23,8 @@ inline constexpr const char* kOpenKeyMapTitle = "Open KeyMap";
 inline constexpr const char* kSaveKeyMapTitle = "Save KeyMap";
 inline constexpr const char* kDefaultKeyMapName = "NewKeyMap.kiv";
 inline constexpr UserText kChooseKivFile{"kiv 포맷 파일을 선택해 주세요."};
+inline constexpr const char* kNotAKeyMapOrLog =
+    "%s: KivPlus opens key maps (.kiv) and log files (.kl .asc .csv .blf .log .trc) only.";
 inline constexpr UserText kXmlUnavailable{"XML 지원(euc-kr 인코딩)을 사용할 수 없어 KeyMap파일을 다룰 수 없습니다."};
 
 inline constexpr const char* kLogFolderTitle = "Log Folder";

@@ -41,6 +41,11 @@ int openLogCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window
     const std::string path = prompt.chooseOpenFile(tracetext::kSelectLogFileTitle, tracetext::kLogFileFilter);
     if (path.empty())
         return 0;
+    return openLogFileCommand(prompt, sendLog, window, path);
+}
+
+int openLogFileCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window, const std::string& path)
+{
     if (logFormatOfPath(path) == LogFormat::None) {
         prompt.error(tracetext::kChooseLogFormat);
         return 0;

@@ -25,6 +25,8 @@ public:
 // progress, which the user may cancel. 1 loaded, 0 nothing loaded (cancelled,
 // wrong extension or a failure that was shown).
 int openLogCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window);
+// The same for a given file, without the file chooser.
+int openLogFileCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window, const std::string& path);
 // Reads a file into the send log and its view; the Open Log command after the
 // file was chosen. Returns what openLogFile returned (1, 0, -1, -2 cancelled);
 // progress gets the share done of the whole load.

@@ -37,7 +37,7 @@ execute_process(COMMAND ${DPKG_DEB} -c ${deb} OUTPUT_VARIABLE listing)
 foreach(file usr/bin/kivplus usr/bin/kivtool usr/bin/libseedkey.so usr/lib/libkiv.so usr/lib/pkgconfig/kiv.pc
     usr/include/kiv/KIV.h usr/lib/udev/rules.d/70-kiv2xx.rules usr/share/applications/kivplus.desktop
     usr/share/icons/hicolor/scalable/apps/kivplus.svg usr/share/man/man1/kivtool.1 usr/share/man/man1/kivplus.1
-    usr/share/bash-completion/completions/kivtool usr/share/kivplus/examples/demo.kiv)
+    usr/share/bash-completion/completions/kivtool usr/share/kivplus/examples/demo.kiv usr/share/mime/packages/kivplus.xml)
   if(NOT listing MATCHES " \\./${file}( -> [^\n]*)?\n")
     message(FATAL_ERROR "the package lacks /${file}:\n${listing}")
   endif()

@@ -28,7 +28,7 @@ foreach(file
     share/kivplus/examples/demo.dbc share/kivplus/examples/demo.kiv
     share/kivplus/translations/kivplus_en.qm
     lib/udev/rules.d/70-kiv2xx.rules
-    share/man/man1/kivtool.1 share/man/man1/kivplus.1 share/bash-completion/completions/kivtool)
+    share/man/man1/kivtool.1 share/man/man1/kivplus.1 share/bash-completion/completions/kivtool share/mime/packages/kivplus.xml)
   if(NOT EXISTS ${prefix}/${file})
     message(FATAL_ERROR "not installed: ${file}")
   endif()
@@ -43,7 +43,8 @@ foreach(wanted [[ATTRS{idVendor}=="0483", ATTRS{idProduct}=="5740", TAG+="uacces
   endif()
 endforeach()
 file(READ ${prefix}/share/applications/kivplus.desktop desktop)
-if(NOT desktop MATCHES "\nExec=kivplus\n" OR NOT desktop MATCHES "\nIcon=kivplus\n")
+if(NOT desktop MATCHES "\nExec=kivplus %f\n" OR NOT desktop MATCHES "\nIcon=kivplus\n"
+   OR NOT desktop MATCHES "\nMimeType=application/x-kivplus-keymap;")
   message(FATAL_ERROR "the desktop entry does not start kivplus with its icon:\n${desktop}")
 endif()
 
