@@ -74,6 +74,42 @@ SignalSeries::Extremes SignalSeries::extremes(std::size_t first, std::size_t las
     return result;
 }
 
+std::optional<double> valueAt(const SignalSeries& series, double seconds)
+{
+    const std::vector<double>& times = series.times();
+    const auto after = std::upper_bound(times.begin(), times.end(), seconds);
+    if (after == times.begin())
+        return std::nullopt;
+    return series.values()[std::size_t(after - times.begin()) - 1];
+}
+
+std::string seriesCsv(const std::vector<std::string>& names, const std::vector<const SignalSeries*>& series,
+                      double from, double to)
+{
+    std::string csv = "time";
+    for (const std::string& name : names)
+        csv += ',' + name;
+    csv += '\n';
+    std::vector<double> times;
+    for (const SignalSeries* s : series) {
+        const auto first = std::lower_bound(s->times().begin(), s->times().end(), from);
+        const auto last = std::upper_bound(first, s->times().end(), to);
+        times.insert(times.end(), first, last);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for (double time : times) {
+        csv += shortestDecimal(time);
+        for (const SignalSeries* s : series) {
+            csv += ',';
+            if (const std::optional<double> value = valueAt(*s, time))
+                csv += shortestDecimal(*value);
+        }
+        csv += '\n';
+    }
+    return csv;
+}
+
 std::vector<PixelColumn> decimate(const SignalSeries& series, double from, double to, int width)
 {
     std::vector<PixelColumn> columns(std::size_t(std::max(width, 0)));

@@ -3,6 +3,8 @@
 #include "database/PhysicalValues.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Signals over a whole log, for plotting: the series of a signal taken from a
@@ -56,6 +58,16 @@ private:
     std::vector<double> values_;
     std::vector<Extremes> blocks_;   // of each full block
 };
+
+// The value of the last sample at or before a time; none before the first.
+std::optional<double> valueAt(const SignalSeries& series, double seconds);
+
+// The samples of the range [from, to] as CSV: "time" and one column per
+// signal (its name as header), a row per time any of them has a sample, each
+// signal's value there its last sample at or before that time (empty before
+// its first).
+std::string seriesCsv(const std::vector<std::string>& names, const std::vector<const SignalSeries*>& series,
+                      double from, double to);
 
 // What one pixel column draws: its samples' first, last, minimum and maximum
 // (first and last keep a step a step); empty when no sample falls in it.
