@@ -29,7 +29,10 @@ public:
     SignalSeries(int channel, const MessageIndex& index, const tDbMessage& message, const tDbSignal& signal);
 
     // Takes the view entries from the first not taken yet up to its count.
-    void extend(const CTraceView& view);
+    void extend(const CTraceView& view) { extendAll(view, {this}); }
+    // The same for several series in one walk over the view (a record is
+    // read once, however many series take it).
+    static void extendAll(const CTraceView& view, const std::vector<SignalSeries*>& series);
     // Takes one record: a sample when it is the message on the channel and
     // holds the signal (a log streamed without a view).
     void take(const CTraceData& record);
@@ -48,6 +51,9 @@ public:
     Extremes extremes(std::size_t first, std::size_t last) const;
 
 private:
+    // Takes a record of the series' message and channel.
+    void takeMatching(const CTraceData& record);
+
     int channel_ = 0;
     std::vector<PhysicalValue> decoded_;   // reused by take()
     const MessageIndex* index_ = nullptr;

@@ -194,11 +194,10 @@ void CSignalPlotDlg::rebuildChosen()
         const int channel = item->data(3, Qt::UserRole).toInt();
         const tDbMessage& message = databases_[std::size_t(channel)]->messages[item->data(0, Qt::UserRole).toULongLong()];
         const tDbSignal& signal = message.signalList[item->data(1, Qt::UserRole).toULongLong()];
-        Chosen chosen{message.name + "." + signal.name, signal.unit,
-                      std::make_unique<SignalSeries>(channel + 1, *indexes_[std::size_t(channel)], message, signal)};
-        chosen.series->extend(view_);
-        chosen_.push_back(std::move(chosen));
+        chosen_.push_back({message.name + "." + signal.name, signal.unit,
+                           std::make_unique<SignalSeries>(channel + 1, *indexes_[std::size_t(channel)], message, signal)});
     }
+    extendChosen();
     fitAll();
 }
 
@@ -214,11 +213,18 @@ void CSignalPlotDlg::update()
     }
     const double last = plotTimeRange(plotSignals()).second;
     const bool following = to_ >= last;
-    for (Chosen& chosen : chosen_)
-        chosen.series->extend(view_);
+    extendChosen();
     const double newLast = plotTimeRange(plotSignals()).second;
     if (following && newLast > last)
         setRange(from_ + (newLast - to_), newLast);
+}
+
+void CSignalPlotDlg::extendChosen()
+{
+    std::vector<SignalSeries*> series;
+    for (Chosen& chosen : chosen_)
+        series.push_back(chosen.series.get());
+    SignalSeries::extendAll(view_, series);
 }
 
 void CSignalPlotDlg::fitAll()

@@ -61,6 +61,7 @@ private:
     };
     void fillList();
     void rebuildChosen();
+    void extendChosen();
     void exportPng();
     void exportCsv();
     std::vector<PlotSignal> plotSignals() const;
