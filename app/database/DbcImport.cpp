@@ -147,9 +147,10 @@ std::optional<std::int64_t> multiplexedValue(const std::string& multiplexer)
 
 // Links each multiplexed signal of a message to its multiplexor. Extended
 // multiplexing (SG_MUL_VAL_) names the multiplexor and its values (ranges
-// naming another multiplexor than the first are left out); otherwise, or when
-// that multiplexor is not in the message, "m<N>" is selected by the value N of the message's multiplexor: the one
-// marked "M" that is not itself multiplexed, or else the first other one.
+// naming another multiplexor than the first are left out). Otherwise, or when
+// that multiplexor is not in the message, "m<N>" is selected by the value N
+// of the message's multiplexor: the one marked "M" that is not itself
+// multiplexed, or else the first other one.
 void linkMultiplexing(const dbc::Message& source, tDbMessage& message)
 {
     const auto indexOf = [&](const std::string& name) -> std::int32_t {

@@ -16,14 +16,36 @@ SignalSeries::SignalSeries(int channel, const MessageIndex& index, const tDbMess
 {
 }
 
-void SignalSeries::extend(const CTraceView& view)
+void SignalSeries::extendAll(const CTraceView& view, const std::vector<SignalSeries*>& series)
 {
+    if (series.empty())
+        return;
     const int count = view.hasItems() ? view.itemCount() : 0;
-    for (; taken_ < count; ++taken_) {
-        const CTraceData* record = view.recordOf(taken_);
+    int start = count;
+    for (const SignalSeries* s : series)
+        start = std::min(start, s->taken_);
+    // Room for every new entry, so that the samples are never copied while
+    // they grow (pages beyond what is used are never touched).
+    for (SignalSeries* s : series) {
+        const auto added = std::size_t(std::max(0, count - s->taken_));
+        s->times_.reserve(s->times_.size() + added);
+        s->values_.reserve(s->values_.size() + added);
+    }
+    for (int i = start; i < count; ++i) {
+        const CTraceData* record = view.recordOf(i);
         if (!record)
             break;
-        take(*record);
+        // The channel and identifier are read once for every series.
+        const int channel = record->channelLength == 1 ? record->channel[0] - '0' : 0;
+        const std::optional<std::uint32_t> id = channel == 1 || channel == 2 ? recordIdentifier(*record) : std::nullopt;
+        const bool extended = record->extendedText() == "Y";
+        for (SignalSeries* s : series) {
+            if (s->taken_ > i)
+                continue;
+            s->taken_ = i + 1;
+            if (id && s->channel_ == channel && s->index_->find(*id, extended) == s->message_)
+                s->takeMatching(*record);
+        }
     }
 }
 
@@ -32,8 +54,12 @@ void SignalSeries::take(const CTraceData& record)
     if (record.channelLength != 1 || record.channel[0] != char('0' + channel_))
         return;
     const auto id = recordIdentifier(record);
-    if (!id || index_->find(*id, record.extendedText() == "Y") != message_)
-        return;
+    if (id && index_->find(*id, record.extendedText() == "Y") == message_)
+        takeMatching(record);
+}
+
+void SignalSeries::takeMatching(const CTraceData& record)
+{
     std::uint8_t bytes[8] = {};
     const std::size_t size = recordDataBytes(record, bytes);
     decoded_.clear();
@@ -72,6 +98,42 @@ SignalSeries::Extremes SignalSeries::extremes(std::size_t first, std::size_t las
     for (; i < last; ++i)
         take(values_[i], values_[i]);
     return result;
+}
+
+std::optional<double> valueAt(const SignalSeries& series, double seconds)
+{
+    const std::vector<double>& times = series.times();
+    const auto after = std::upper_bound(times.begin(), times.end(), seconds);
+    if (after == times.begin())
+        return std::nullopt;
+    return series.values()[std::size_t(after - times.begin()) - 1];
+}
+
+std::string seriesCsv(const std::vector<std::string>& names, const std::vector<const SignalSeries*>& series,
+                      double from, double to)
+{
+    std::string csv = "time";
+    for (const std::string& name : names)
+        csv += ',' + name;
+    csv += '\n';
+    std::vector<double> times;
+    for (const SignalSeries* s : series) {
+        const auto first = std::lower_bound(s->times().begin(), s->times().end(), from);
+        const auto last = std::upper_bound(first, s->times().end(), to);
+        times.insert(times.end(), first, last);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    for (double time : times) {
+        csv += shortestDecimal(time);
+        for (const SignalSeries* s : series) {
+            csv += ',';
+            if (const std::optional<double> value = valueAt(*s, time))
+                csv += shortestDecimal(*value);
+        }
+        csv += '\n';
+    }
+    return csv;
 }
 
 std::vector<PixelColumn> decimate(const SignalSeries& series, double from, double to, int width)

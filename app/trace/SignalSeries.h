@@ -3,6 +3,8 @@
 #include "database/PhysicalValues.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 // Signals over a whole log, for plotting: the series of a signal taken from a
@@ -27,7 +29,10 @@ public:
     SignalSeries(int channel, const MessageIndex& index, const tDbMessage& message, const tDbSignal& signal);
 
     // Takes the view entries from the first not taken yet up to its count.
-    void extend(const CTraceView& view);
+    void extend(const CTraceView& view) { extendAll(view, {this}); }
+    // The same for several series in one walk over the view (a record is
+    // read once, however many series take it).
+    static void extendAll(const CTraceView& view, const std::vector<SignalSeries*>& series);
     // Takes one record: a sample when it is the message on the channel and
     // holds the signal (a log streamed without a view).
     void take(const CTraceData& record);
@@ -46,6 +51,9 @@ public:
     Extremes extremes(std::size_t first, std::size_t last) const;
 
 private:
+    // Takes a record of the series' message and channel.
+    void takeMatching(const CTraceData& record);
+
     int channel_ = 0;
     std::vector<PhysicalValue> decoded_;   // reused by take()
     const MessageIndex* index_ = nullptr;
@@ -56,6 +64,16 @@ private:
     std::vector<double> values_;
     std::vector<Extremes> blocks_;   // of each full block
 };
+
+// The value of the last sample at or before a time; none before the first.
+std::optional<double> valueAt(const SignalSeries& series, double seconds);
+
+// The samples of the range [from, to] as CSV: "time" and one column per
+// signal (its name as header), a row per time any of them has a sample, each
+// signal's value there its last sample at or before that time (empty before
+// its first).
+std::string seriesCsv(const std::vector<std::string>& names, const std::vector<const SignalSeries*>& series,
+                      double from, double to);
 
 // What one pixel column draws: its samples' first, last, minimum and maximum
 // (first and last keep a step a step); empty when no sample falls in it.

@@ -3,7 +3,6 @@
 #include "database/DatabaseChannels.h"
 #include "trace/CTraceData.h"
 
-#include <cctype>
 
 namespace kivplus {
 
@@ -15,9 +14,17 @@ std::optional<std::uint32_t> recordIdentifier(const CTraceData& record)
     std::uint32_t value = 0;
     int digits = 0;
     for (char c : id) {
-        if (!std::isxdigit(static_cast<unsigned char>(c)) || ++digits > 8)
+        int v;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else
             return std::nullopt;
-        const int v = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10;
+        if (++digits > 8)
+            return std::nullopt;
         value = value << 4 | std::uint32_t(v);
     }
     if (digits == 0)

@@ -129,6 +129,18 @@ TEST(SignalSeries, AxisTicksAndLanes)
     EXPECT_EQ(laneLayout(7, 4, 5).back().height, 0);
 }
 
+TEST(SignalSeries, CursorValuesAndCsvOfARange)
+{
+    const SignalSeries a = seriesOf({{1, 10}, {2, 20}, {3, 30}});
+    const SignalSeries b = seriesOf({{1.5, -1}, {3, -3}});
+    EXPECT_FALSE(valueAt(a, 0.5));
+    EXPECT_EQ(valueAt(a, 1), 10);
+    EXPECT_EQ(valueAt(a, 2.9), 20);
+    EXPECT_EQ(valueAt(a, 99), 30);
+    EXPECT_EQ(seriesCsv({"A", "B"}, {&a, &b}, 1, 2.5), "time,A,B\n1,10,\n1.5,10,-1\n2,20,-1\n");
+    EXPECT_EQ(seriesCsv({"A"}, {&a}, 5, 6), "time,A\n");
+}
+
 TEST(SignalSeries, ExtractsTheSignalOfItsMessageAndChannelAndExtends)
 {
     CMsgSignal database;

@@ -48,7 +48,7 @@ TEST_F(MainWindow, MenusOfferEveryItemButUdsDownload)
               (QStringList{"Basic KeyMap", "Scenario Group", "Run Manager", "Panel", "Send Log Data", "Setting"}));
     EXPECT_EQ(menuTexts("File"), (QStringList{"New", "Open Database", "Open KeyMap...", "Save KeyMap",
                                               "Save As KeyMap...", "Open Log...", "Save As Log..."}));
-    EXPECT_EQ(menuTexts("Trace"), (QStringList{"CAN 1", "CAN 2", "ALL"}));
+    EXPECT_EQ(menuTexts("Trace"), (QStringList{"CAN 1", "CAN 2", "ALL", "Signal Plot..."}));
     EXPECT_EQ(menuTexts("About"), (QStringList{"Update KIV-2XX...", "About KIV Raze"}));
 }
 

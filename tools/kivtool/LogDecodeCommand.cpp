@@ -9,6 +9,7 @@
 #include "trace/RecordSignals.h"
 #include "trace/TraceMessageLookup.h"
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -107,6 +108,30 @@ const std::vector<SignalFields>& fieldsOf(const kivplus::tDbMessage& message,
     return entry->second;
 }
 
+// "seconds.micros,channel,0xID," of a record, the start of each of its rows
+// (the time as secondsText writes it, without a format call per frame).
+std::size_t rowHead(char (&head)[64], const CTraceData& record, int channel, std::uint32_t id)
+{
+    const std::int64_t micros = kivplus::microsecondsOfTimeText(record.timeStampText());
+    char* p = std::to_chars(head, head + 24, micros / 1000000).ptr;
+    *p++ = '.';
+    const auto fraction = static_cast<int>(micros % 1000000);
+    for (int divisor = 100000; divisor > 0; divisor /= 10)
+        *p++ = char('0' + fraction / divisor % 10);
+    *p++ = ',';
+    *p++ = char('0' + channel);
+    *p++ = ',';
+    *p++ = '0';
+    *p++ = 'x';
+    p = std::to_chars(p, head + 60, id, 16).ptr;
+    for (char* digit = p - 1; *digit != 'x'; --digit) {
+        if (*digit >= 'a' && *digit <= 'f')
+            *digit = char(*digit - 'a' + 'A');
+    }
+    *p++ = ',';
+    return std::size_t(p - head);
+}
+
 int runDecode(const kivtool::Args& arguments)
 {
     kivtool::Args args = arguments;
@@ -171,15 +196,14 @@ int runDecode(const kivtool::Args& arguments)
                 values.clear();
                 kivplus::decodeMessage(*message, bytes, size, values);
                 char head[64];
-                const int headLength = std::snprintf(head, sizeof head, "%s,%d,0x%X,",
-                                                     kivplus::secondsText(record).c_str(), channel, *id);
+                const std::size_t headLength = rowHead(head, record, channel, *id);
                 const std::vector<SignalFields>& messageFields = fieldsOf(*message, fields);
                 for (const PhysicalValue& value : values) {
                     const kivplus::tDbSignal& signal = *value.signal;
                     if (!signalNames.empty() && !signalNames.count(signal.name))
                         continue;
                     const SignalFields& field = messageFields[std::size_t(value.signal - message->signalList.data())];
-                    output.append(head, std::size_t(headLength));
+                    output.append(head, headLength);
                     output += field.names;
                     output += kivplus::shortestDecimal(value.value);
                     output += field.unit;

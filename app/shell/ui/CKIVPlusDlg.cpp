@@ -14,6 +14,7 @@
 #include "shell/ui/DeviceOperation.h"
 #include "trace/TraceWindowState.h"
 #include "trace/ui/CTraceDlg.h"
+#include "trace/ui/CSignalPlotDlg.h"
 #include "trace/ui/CTraceGraphDlg.h"
 
 #include <QCloseEvent>
@@ -255,6 +256,11 @@ void CKIVPlusDlg::buildMenus()
     addItem(trace, QStringLiteral("Trace/CAN 1"), [this] { showWindow(ShellWindow::Trace1); });
     addItem(trace, QStringLiteral("Trace/CAN 2"), [this] { showWindow(ShellWindow::Trace2); });
     addItem(trace, QStringLiteral("Trace/ALL"), [this] { showWindow(ShellWindow::TraceAll); });
+    trace->addAction(QStringLiteral("Signal Plot..."), this, [this] {
+        auto* plot = new CSignalPlotDlg(app_.databases(), traceWindows_[kCanAllWindow]->traceView(), this);
+        plot->setAttribute(Qt::WA_DeleteOnClose);
+        plot->show();
+    });
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
     addItem(about, QStringLiteral("About/Update KIV-2XX..."), [this] { setting_->updateFirmware(); });

@@ -117,21 +117,24 @@ void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal
                              number(tick));
         }
 
-        // The curve: a vertical bar per column from minimum to maximum, joined
-        // from the last value of a column to the first of the next.
+        // The curve as steps (a value holds until the next sample): a vertical
+        // bar per column from minimum to maximum; the last value of a column
+        // runs level to the next column with samples and steps to its first.
         painter.setPen(QPen(curveColour(i), 1));
-        bool joined = false;
+        int previousX = -1;
         double previous = 0;
         for (int column = 0; column < int(columns.size()); ++column) {
             const PixelColumn& c = columns[std::size_t(column)];
             if (c.empty)
                 continue;
             const int px = lane.left() + column;
-            if (joined)
-                painter.drawLine(QPointF(px - 1, yOf(previous)), QPointF(px, yOf(c.first)));
+            if (previousX >= 0) {
+                painter.drawLine(QPointF(previousX, yOf(previous)), QPointF(px, yOf(previous)));
+                painter.drawLine(QPointF(px, yOf(previous)), QPointF(px, yOf(c.first)));
+            }
             painter.drawLine(QPointF(px, yOf(c.minimum)), QPointF(px, yOf(c.maximum)));
             previous = c.last;
-            joined = true;
+            previousX = px;
         }
     }
 

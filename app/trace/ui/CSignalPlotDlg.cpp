@@ -1,0 +1,306 @@
+#include "trace/ui/CSignalPlotDlg.h"
+
+#include "database/DatabaseChannels.h"
+#include "trace/CTraceView.h"
+#include "trace/plot/PlotDrawing.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace kivplus {
+
+// The drawing of the plot and its mouse: wheel zoom, drag pan, click cursor.
+class PlotArea : public QWidget {
+public:
+    explicit PlotArea(CSignalPlotDlg& owner) : owner_(owner) { setMinimumSize(400, 240); }
+
+    double timeAt(int x) const
+    {
+        const QRect lanes = lanesRect();
+        return owner_.from_ + (owner_.to_ - owner_.from_) * double(x - lanes.left()) / std::max(1, lanes.width() - 1);
+    }
+    // The lanes' area as drawPlot lays it out.
+    QRect lanesRect() const { return QRect(70, 20, width() - 80, height() - 44); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        drawPlot(painter, rect(), owner_.plotSignals(), owner_.from_, owner_.to_);
+        if (owner_.cursor_ && *owner_.cursor_ >= owner_.from_ && *owner_.cursor_ <= owner_.to_) {
+            const QRect lanes = lanesRect();
+            const int x = lanes.left() +
+                          int((*owner_.cursor_ - owner_.from_) / (owner_.to_ - owner_.from_) * (lanes.width() - 1));
+            painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
+            painter.drawLine(x, lanes.top(), x, lanes.bottom());
+        }
+    }
+    void wheelEvent(QWheelEvent* event) override
+    {
+        const double at = timeAt(int(event->position().x()));
+        const double factor = event->angleDelta().y() > 0 ? 0.8 : 1.25;
+        owner_.setRange(at - (at - owner_.from_) * factor, at + (owner_.to_ - at) * factor);
+        event->accept();
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        pressX_ = int(event->position().x());
+        dragged_ = false;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const int x = int(event->position().x());
+        if (!(event->buttons() & Qt::LeftButton) || x == pressX_)
+            return;
+        const double shift = timeAt(pressX_) - timeAt(x);
+        owner_.setRange(owner_.from_ + shift, owner_.to_ + shift);
+        pressX_ = x;
+        dragged_ = true;
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!dragged_)
+            owner_.setCursor(timeAt(int(event->position().x())));
+    }
+
+private:
+    CSignalPlotDlg& owner_;
+    int pressX_ = 0;
+    bool dragged_ = false;
+};
+
+CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent)
+    : QDialog(parent), view_(view), search_(new QLineEdit), list_(new QTreeWidget),
+      plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this))
+{
+    setWindowTitle(QStringLiteral("Signal Plot"));
+    search_->setPlaceholderText(QStringLiteral("Search"));
+    list_->setHeaderLabels({QStringLiteral("Message"), QStringLiteral("Signal"), QStringLiteral("Unit"),
+                            QStringLiteral("Ch")});
+    list_->setRootIsDecorated(false);
+    list_->setColumnWidth(0, 130);
+    list_->setColumnWidth(1, 130);
+    list_->setColumnWidth(2, 50);
+    list_->setMinimumWidth(360);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = list_->topLevelItem(i);
+            item->setHidden(!text.isEmpty() && !item->text(0).contains(text, Qt::CaseInsensitive) &&
+                            !item->text(1).contains(text, Qt::CaseInsensitive));
+        }
+    });
+    connect(list_, &QTreeWidget::itemChanged, this, [this] { rebuildChosen(); });
+
+    auto* fit = new QPushButton(QStringLiteral("Fit All"));
+    auto* png = new QPushButton(QStringLiteral("Export PNG..."));
+    auto* csv = new QPushButton(QStringLiteral("Export CSV..."));
+    connect(fit, &QPushButton::clicked, this, &CSignalPlotDlg::fitAll);
+    connect(png, &QPushButton::clicked, this, &CSignalPlotDlg::exportPng);
+    connect(csv, &QPushButton::clicked, this, &CSignalPlotDlg::exportCsv);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(search_);
+    left->addWidget(list_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(fit);
+    buttons->addWidget(png);
+    buttons->addWidget(csv);
+    buttons->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(plot_, 1);
+    right->addWidget(readout_);
+    right->addLayout(buttons);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+    resize(1200, 640);
+
+    for (std::size_t channel = 0; channel < 2; ++channel) {
+        if (const CMsgSignal* database = databases.database(int(channel))) {
+            databases_[channel] = std::make_unique<CMsgSignal>(*database);
+            indexes_[channel] = std::make_unique<MessageIndex>(*databases_[channel]);
+        }
+    }
+    fillList();
+    connect(timer_, &QTimer::timeout, this, &CSignalPlotDlg::update);
+    timer_->start(200);
+}
+
+CSignalPlotDlg::~CSignalPlotDlg() = default;
+
+QWidget* CSignalPlotDlg::plotArea() const
+{
+    return plot_;
+}
+
+void CSignalPlotDlg::fillList()
+{
+    const QSignalBlocker blocker(list_);
+    for (int channel = 0; channel < 2; ++channel) {
+        const CMsgSignal* database = databases_[std::size_t(channel)].get();
+        if (!database)
+            continue;
+        for (std::size_t m = 0; m < database->messages.size(); ++m) {
+            const tDbMessage& message = database->messages[m];
+            for (std::size_t s = 0; s < message.signalList.size(); ++s) {
+                const tDbSignal& signal = message.signalList[s];
+                auto* item = new QTreeWidgetItem(list_, {QString::fromStdString(message.name),
+                                                         QString::fromStdString(signal.name),
+                                                         QString::fromStdString(signal.unit), QString::number(channel + 1)});
+                item->setCheckState(0, Qt::Unchecked);
+                item->setData(0, Qt::UserRole, QVariant::fromValue<qulonglong>(m));
+                item->setData(1, Qt::UserRole, QVariant::fromValue<qulonglong>(s));
+                item->setData(3, Qt::UserRole, channel);
+            }
+        }
+    }
+}
+
+bool CSignalPlotDlg::chooseSignal(int channel, const QString& messageName, const QString& signalName)
+{
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_->topLevelItem(i);
+        if (item->data(3, Qt::UserRole).toInt() == channel - 1 && item->text(0) == messageName &&
+            item->text(1) == signalName) {
+            item->setCheckState(0, Qt::Checked);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CSignalPlotDlg::rebuildChosen()
+{
+    chosen_.clear();
+    for (int i = 0; i < list_->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = list_->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        const int channel = item->data(3, Qt::UserRole).toInt();
+        const tDbMessage& message = databases_[std::size_t(channel)]->messages[item->data(0, Qt::UserRole).toULongLong()];
+        const tDbSignal& signal = message.signalList[item->data(1, Qt::UserRole).toULongLong()];
+        chosen_.push_back({message.name + "." + signal.name, signal.unit,
+                           std::make_unique<SignalSeries>(channel + 1, *indexes_[std::size_t(channel)], message, signal)});
+    }
+    extendChosen();
+    fitAll();
+}
+
+void CSignalPlotDlg::update()
+{
+    if (chosen_.empty())
+        return;
+    const int count = view_.hasItems() ? view_.itemCount() : 0;
+    // A rebuilt view starts again from its first entry.
+    if (count < chosen_.front().series->takenEntries()) {
+        rebuildChosen();
+        return;
+    }
+    const double last = plotTimeRange(plotSignals()).second;
+    const bool following = to_ >= last;
+    extendChosen();
+    const double newLast = plotTimeRange(plotSignals()).second;
+    if (following && newLast > last)
+        setRange(from_ + (newLast - to_), newLast);
+}
+
+void CSignalPlotDlg::extendChosen()
+{
+    std::vector<SignalSeries*> series;
+    for (Chosen& chosen : chosen_)
+        series.push_back(chosen.series.get());
+    SignalSeries::extendAll(view_, series);
+}
+
+void CSignalPlotDlg::fitAll()
+{
+    const auto [first, last] = plotTimeRange(plotSignals());
+    setRange(first, last);
+}
+
+void CSignalPlotDlg::setRange(double from, double to)
+{
+    if (!(to > from))
+        return;
+    from_ = from;
+    to_ = to;
+    plot_->update();
+}
+
+void CSignalPlotDlg::setCursor(double seconds)
+{
+    cursor_ = seconds;
+    readout_->setText(cursorText());
+    plot_->update();
+}
+
+QString CSignalPlotDlg::cursorText() const
+{
+    if (!cursor_)
+        return {};
+    QString text = QStringLiteral("t = %1 s").arg(*cursor_, 0, 'f', 6);
+    for (const Chosen& chosen : chosen_) {
+        const std::optional<double> value = valueAt(*chosen.series, *cursor_);
+        text += QStringLiteral("   %1 = %2").arg(QString::fromStdString(chosen.name),
+                                                  value ? QString::number(*value, 'g', 10) : QStringLiteral("-"));
+        if (value && !chosen.unit.empty())
+            text += QLatin1Char(' ') + QString::fromStdString(chosen.unit);
+    }
+    return text;
+}
+
+QString CSignalPlotDlg::csvOfShownRange() const
+{
+    std::vector<std::string> names;
+    std::vector<const SignalSeries*> series;
+    for (const Chosen& chosen : chosen_) {
+        names.push_back(chosen.name);
+        series.push_back(chosen.series.get());
+    }
+    return QString::fromStdString(seriesCsv(names, series, from_, to_));
+}
+
+std::vector<PlotSignal> CSignalPlotDlg::plotSignals() const
+{
+    std::vector<PlotSignal> plots;
+    for (const Chosen& chosen : chosen_)
+        plots.push_back({chosen.name, chosen.unit, chosen.series.get()});
+    return plots;
+}
+
+void CSignalPlotDlg::exportPng()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export PNG"), {},
+                                                      QStringLiteral("PNG image (*.png)"));
+    if (!path.isEmpty() && !plot_->grab().save(path, "PNG"))
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot write %1").arg(path));
+}
+
+void CSignalPlotDlg::exportCsv()
+{
+    const QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), {}, QStringLiteral("CSV file (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    const QByteArray csv = csvOfShownRange().toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.flush())
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot write %1").arg(path));
+}
+
+} // namespace kivplus

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "database/PhysicalValues.h"
+#include "trace/SignalSeries.h"
+#include "trace/plot/PlotDrawing.h"
+
+#include <QDialog>
+
+#include <array>
+#include <optional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTimer;
+class QTreeWidget;
+
+namespace kivplus {
+
+class CTraceView;
+class DatabaseChannels;
+class PlotArea;
+
+// Trace › Signal Plot: the chosen signals of the channels' databases over
+// the records of a trace window's view, one lane each against time in
+// seconds. Wheel zooms around the mouse, dragging pans, a click places the
+// cursor (its time and every signal's value are shown), "Fit All" shows every
+// sample. While the range reaches the newest sample the plot follows new
+// records. The shown range exports as PNG and CSV.
+class CSignalPlotDlg : public QDialog {
+    Q_OBJECT
+public:
+    // The window keeps its own copies of the databases: one opened later
+    // changes nothing under it.
+    CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent = nullptr);
+    ~CSignalPlotDlg() override;
+
+    // Checks the signal ("MESSAGE.SIGNAL" on a channel, 1 or 2) in the list.
+    bool chooseSignal(int channel, const QString& messageName, const QString& signalName);
+    // Takes new view entries now (a timer does it while the window is open).
+    void update();
+    void fitAll();
+    // The shown time range.
+    double from() const { return from_; }
+    double to() const { return to_; }
+    void setRange(double from, double to);
+    // Places the cursor; the readout shows the time and each signal's value.
+    void setCursor(double seconds);
+    QString cursorText() const;
+    QString csvOfShownRange() const;
+    QWidget* plotArea() const;
+    QTreeWidget* signalList() const { return list_; }
+    QLineEdit* searchField() const { return search_; }
+
+private:
+    struct Chosen {
+        std::string name;
+        std::string unit;
+        std::unique_ptr<SignalSeries> series;
+    };
+    void fillList();
+    void rebuildChosen();
+    void extendChosen();
+    void exportPng();
+    void exportCsv();
+    std::vector<PlotSignal> plotSignals() const;
+
+    std::array<std::unique_ptr<CMsgSignal>, 2> databases_;
+    const CTraceView& view_;
+    std::array<std::unique_ptr<MessageIndex>, 2> indexes_;
+    std::vector<Chosen> chosen_;
+    double from_ = 0;
+    double to_ = 1;
+    std::optional<double> cursor_;
+    QLineEdit* search_;
+    QTreeWidget* list_;
+    PlotArea* plot_;
+    QLabel* readout_;
+    QTimer* timer_;
+
+    friend class PlotArea;
+};
+
+} // namespace kivplus

@@ -1,0 +1,105 @@
+// The Signal Plot window: two signals of a fixture log plotted, zoomed with
+// the wheel, panned by dragging, the cursor placed by a click with the values
+// it shows, the CSV of the shown range, and new records followed.
+#include "UiFixture.h"
+
+#include "database/DatabaseChannels.h"
+#include "trace/CTraceLog.h"
+#include "trace/CTraceView.h"
+#include "trace/TraceConversion.h"
+#include "trace/ui/CSignalPlotDlg.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+using namespace kivplus;
+
+namespace {
+
+CTraceData frame(int i)
+{
+    CTraceData r{};
+    char time[18];
+    formatTraceTime(std::uint64_t(i) * 100000, time);   // ten a second
+    r.setTimeStamp(time);
+    r.setDirection("Rx");
+    r.setChannel("1");
+    r.setExtended("N");
+    r.setMessageId("0x64");
+    r.setDlcText("8");
+    char data[24];
+    std::snprintf(data, sizeof data, "01 %02X 00 %02X 00 00 00 %02X", (i * 2) % 256, i % 256, i % 100);
+    r.setDataText(data);
+    return r;
+}
+
+TEST(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
+{
+    uitest::application();
+    DatabaseChannels databases;
+    databases.channel(0).database = std::make_unique<CMsgSignal>();
+    ASSERT_TRUE(databases.database(0)->importDbc(
+        QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc")).toStdString()));
+    CTraceLog log;
+    ASSERT_TRUE(log.allocate(200, false));
+    for (int i = 0; i < 100; ++i)
+        log.add(frame(i));
+    CTraceView view;
+    ASSERT_TRUE(view.allocateItems(200));
+    view.attachLog(&log);
+    view.rebuild();
+
+    CSignalPlotDlg plot(databases, view);
+    plot.show();
+    plot.searchField()->setText(QStringLiteral("press"));
+    int shown = 0;
+    for (int i = 0; i < plot.signalList()->topLevelItemCount(); ++i)
+        shown += !plot.signalList()->topLevelItem(i)->isHidden();
+    EXPECT_EQ(shown, 1);
+    ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Pressure")));
+    ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Always")));
+    EXPECT_DOUBLE_EQ(plot.from(), 0.0);
+    EXPECT_DOUBLE_EQ(plot.to(), 9.9);
+
+    QWidget* area = plot.plotArea();
+    const QPoint middle(area->width() / 2, area->height() / 2);
+    QWheelEvent wheel(middle, area->mapToGlobal(middle), {}, QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &wheel);
+    EXPECT_LT(plot.to() - plot.from(), 9.9 * 0.81);
+    EXPECT_GT(plot.from(), 0.0);
+
+    const double width = plot.to() - plot.from();
+    const double before = plot.from();
+    QTest::mousePress(area, Qt::LeftButton, {}, middle);
+    QTest::mouseMove(area, middle + QPoint(-100, 0));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, middle + QPoint(-100, 0));
+    EXPECT_GT(plot.from(), before);   // dragged left: later times come in
+    EXPECT_NEAR(plot.to() - plot.from(), width, 1e-9);
+
+    plot.fitAll();
+    plot.setCursor(2.05);
+    EXPECT_EQ(plot.cursorText().toStdString(), "t = 2.050000 s   Plain.Always = 20   Plain.Pressure = 20 kPa");
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(70, middle.y()));   // the lanes' left edge
+    EXPECT_TRUE(plot.cursorText().startsWith("t = 0.000000 s   Plain.Always = 0   Plain.Pressure = 0 kPa")) << plot.cursorText().toStdString();
+
+    plot.setRange(1.0, 1.25);
+    EXPECT_EQ(plot.csvOfShownRange().toStdString(), "time,Plain.Always,Plain.Pressure\n1,10,10\n1.1,11,11\n1.2,12,12\n");
+
+    // The range reaches the newest sample: new records move it along.
+    plot.fitAll();
+    for (int i = 100; i < 120; ++i)
+        log.add(frame(i));
+    view.rebuild();
+    plot.update();
+    EXPECT_DOUBLE_EQ(plot.to(), 11.9);
+    QApplication::processEvents();
+    const QString folder = qEnvironmentVariable("KIVPLUS_SHOTS", QDir::tempPath());
+    plot.grab().save(folder + QStringLiteral("/signal_plot.png"));
+}
+
+} // namespace
