@@ -58,7 +58,8 @@ TEST(ProgramHelp, KivtoolAndEachCommandAnswerHelpAndVersion)
     EXPECT_TRUE(std::regex_search(version.out, std::regex(R"(^kivtool (\d+\.\d+\.\d+) \(libkiv \1\), built \w+)")))
         << version.out;
 
-    for (const char* name : {"sim", "db", "keymap", "log", "trace", "device", "uds", "run", "replay", "slcan"}) {
+    for (const char* name :
+         {"sim", "db", "keymap", "log", "log decode", "log plot", "trace", "device", "uds", "run", "replay", "slcan"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(help.out.find(std::string("\n  ") + name + " "), std::string::npos) << help.out;
         const Result command = run("kivtool", std::string(name) + " --help");
@@ -77,8 +78,8 @@ TEST(ProgramHelp, UsageErrorsExitTwoWithTheUsageOnStandardError)
         const char* usage;
     };
     const Case cases[] = {
-        {"", "usage: kivtool COMMAND"},
-        {"no-such-command", "usage: kivtool COMMAND"},
+        {"", "usage: kivtool [--lang ko|en] COMMAND"},
+        {"no-such-command", "usage: kivtool [--lang ko|en] COMMAND"},
         {"trace", "usage: kivtool trace "},
         {"slcan --port", "usage: kivtool slcan "},
         {"slcan --port /dev/null --bogus", "usage: kivtool slcan "},
