@@ -7,6 +7,7 @@
 // figures are given raw and outside those pauses.
 //
 //   demo_windows_startup [STARTS]      (default 15 per language; offscreen)
+#include "device/SessionTexts.h"
 #include "platform/IniSettings.h"
 #include "platform/Translation.h"
 #include "platform/UserPrompt.h"
@@ -27,6 +28,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -130,5 +133,28 @@ int main(int argc, char** argv)
                     s.language, median(s.raw), *std::min_element(s.raw.begin(), s.raw.end()), median(s.outside),
                     s.outside.size());
     std::printf("  English minus Korean, medians: %+.1f ms raw\n", median(series[1].raw) - median(series[0].raw));
+
+    // The translator's own part of a start, in this process: reading the
+    // catalogue, a text's first translation and a translation kept from before.
+    constexpr int kLoads = 200;
+    const auto loadBegin = Clock::now();
+    for (int i = 0; i < kLoads; ++i)
+        useLanguage(Language::English, translationsFolder());
+    const double loadMs = std::chrono::duration<double, std::milli>(Clock::now() - loadBegin).count() / kLoads;
+    const UserText* texts[] = {&sessiontext::kCheckConnection, &sessiontext::kConnectFailed, &sessiontext::kSaveChanges,
+                               &sessiontext::kNothingToSave, &sessiontext::kImageTooLarge};
+    const auto firstBegin = Clock::now();
+    for (const UserText* text : texts)
+        (void)text->c_str();
+    const double firstUs =
+        std::chrono::duration<double, std::micro>(Clock::now() - firstBegin).count() / std::size(texts);
+    constexpr int kLookups = 100000;
+    const auto keptBegin = Clock::now();
+    std::size_t length = 0;
+    for (int i = 0; i < kLookups; ++i)
+        length += std::strlen(texts[i % std::size(texts)]->c_str());
+    const double keptUs = std::chrono::duration<double, std::micro>(Clock::now() - keptBegin).count() / kLookups;
+    std::printf("  the English catalogue: read in %.3f ms; a text's first translation %.2f us, later ones %.3f us (%zu)\n",
+                loadMs, firstUs, keptUs, length);
     return 0;
 }
