@@ -27,7 +27,6 @@ public:
     // Counts the record; false when its pair is new and the table is full.
     bool add(const CTraceData& record, std::uint64_t hash);
     void clear();
-    std::size_t size() const { return size_; }
 
     // Calls visit for each pair, ordered by identifier text and then channel
     // text; the table is empty afterwards.

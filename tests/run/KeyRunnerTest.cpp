@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace kivplus;
@@ -310,15 +311,19 @@ TEST(IgnitionRunTest, StartingAPositionStopsTheOtherAndKeepsItsPeriodicFrames)
 
     runner.startKey("1"); // the same position again: restarted
     EXPECT_EQ(runner.isKeyRunning("1"), 1);
+    const std::size_t before = link.sent().size();
     runner.startKey("2");
     EXPECT_EQ(runner.isKeyRunning("1"), 0);
     EXPECT_EQ(runner.isFramePeriodicActive("1", 0), 0);
-    const std::size_t before = link.sent().size();
     std::this_thread::sleep_for(150ms);
     runner.stopAll();
     runner.joinThreads();
+    // Key 2 may have sent its first frame before the checks above ran (a slow
+    // machine, a sanitizer): its frames are counted from the start of key 2,
+    // after what key 1 sent until then.
     auto sent = link.sent();
     sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+    sent.erase(sent.begin(), std::find_if(sent.begin(), sent.end(), [](const auto& f) { return f.id == 0x201u; }));
     ASSERT_GE(sent.size(), 5u);
     EXPECT_EQ(sent[0].id, 0x201u);
     EXPECT_EQ(sent[1].id, 0x202u);
