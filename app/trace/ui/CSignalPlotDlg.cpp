@@ -2,6 +2,7 @@
 
 #include "database/DatabaseChannels.h"
 #include "trace/CTraceView.h"
+#include "trace/PlotScales.h"
 #include "trace/plot/PlotDrawing.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,7 +26,8 @@
 
 namespace kivplus {
 
-// The drawing of the plot and its mouse: wheel zoom, drag pan, click cursor.
+// The drawing of the plot and its mouse: wheel zoom, left drag pan, right
+// drag zoom into the dragged range, click cursor, Shift+click second cursor.
 class PlotArea : public QWidget {
 public:
     explicit PlotArea(CSignalPlotDlg& owner) : owner_(owner) { setMinimumSize(400, 240); }
@@ -34,6 +37,11 @@ public:
         const QRect lanes = lanesRect();
         return owner_.from_ + (owner_.to_ - owner_.from_) * double(x - lanes.left()) / std::max(1, lanes.width() - 1);
     }
+    int xAt(double seconds) const
+    {
+        const QRect lanes = lanesRect();
+        return lanes.left() + int((seconds - owner_.from_) / (owner_.to_ - owner_.from_) * (lanes.width() - 1));
+    }
     // The lanes' area as drawPlot lays it out.
     QRect lanesRect() const { return QRect(70, 20, width() - 80, height() - 44); }
 
@@ -41,14 +49,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        drawPlot(painter, rect(), owner_.plotSignals(), owner_.from_, owner_.to_);
-        if (owner_.cursor_ && *owner_.cursor_ >= owner_.from_ && *owner_.cursor_ <= owner_.to_) {
-            const QRect lanes = lanesRect();
-            const int x = lanes.left() +
-                          int((*owner_.cursor_ - owner_.from_) / (owner_.to_ - owner_.from_) * (lanes.width() - 1));
-            painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
-            painter.drawLine(x, lanes.top(), x, lanes.bottom());
-        }
+        drawPlot(painter, rect(), owner_.plotSignals(), owner_.from_, owner_.to_, owner_.overlaid_);
+        const QRect lanes = lanesRect();
+        const auto drawCursor = [&](const std::optional<double>& cursor, const QColor& colour) {
+            if (cursor && *cursor >= owner_.from_ && *cursor <= owner_.to_) {
+                painter.setPen(QPen(colour, 1, Qt::DashLine));
+                painter.drawLine(xAt(*cursor), lanes.top(), xAt(*cursor), lanes.bottom());
+            }
+        };
+        drawCursor(owner_.cursor_, Qt::red);
+        drawCursor(owner_.secondCursor_, QColor(0, 150, 0));
+        if (zooming_ && dragX_ != pressX_)
+            painter.fillRect(QRect(QPoint(std::min(pressX_, dragX_), lanes.top()),
+                                   QPoint(std::max(pressX_, dragX_), lanes.bottom())),
+                             QColor(0, 90, 200, 50));
     }
     void wheelEvent(QWheelEvent* event) override
     {
@@ -59,34 +73,55 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        pressX_ = int(event->position().x());
+        pressX_ = dragX_ = int(event->position().x());
         dragged_ = false;
+        zooming_ = event->button() == Qt::RightButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         const int x = int(event->position().x());
-        if (!(event->buttons() & Qt::LeftButton) || x == pressX_)
+        if (zooming_) {
+            dragX_ = x;
+            update();
             return;
-        const double shift = timeAt(pressX_) - timeAt(x);
+        }
+        if (!(event->buttons() & Qt::LeftButton) || x == dragX_)
+            return;
+        const double shift = timeAt(dragX_) - timeAt(x);
         owner_.setRange(owner_.from_ + shift, owner_.to_ + shift);
-        pressX_ = x;
+        dragX_ = x;
         dragged_ = true;
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (!dragged_)
-            owner_.setCursor(timeAt(int(event->position().x())));
+        const int x = int(event->position().x());
+        if (zooming_) {
+            zooming_ = false;
+            if (std::abs(x - pressX_) >= 3)
+                owner_.setRange(timeAt(std::min(pressX_, x)), timeAt(std::max(pressX_, x)));
+            update();
+            return;
+        }
+        if (dragged_ || event->button() != Qt::LeftButton)
+            return;
+        if (event->modifiers() & Qt::ShiftModifier)
+            owner_.setSecondCursor(timeAt(x));
+        else
+            owner_.setCursor(timeAt(x));
     }
 
 private:
     CSignalPlotDlg& owner_;
     int pressX_ = 0;
+    int dragX_ = 0;
     bool dragged_ = false;
+    bool zooming_ = false;
 };
 
 CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent)
     : QDialog(parent), view_(view), search_(new QLineEdit), list_(new QTreeWidget),
-      plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this))
+      plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this)),
+      overlaidButton_(new QRadioButton(QStringLiteral("Overlaid")))
 {
     setWindowTitle(QStringLiteral("Signal Plot"));
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -112,11 +147,17 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceVi
     connect(fit, &QPushButton::clicked, this, &CSignalPlotDlg::fitAll);
     connect(png, &QPushButton::clicked, this, &CSignalPlotDlg::exportPng);
     connect(csv, &QPushButton::clicked, this, &CSignalPlotDlg::exportCsv);
+    auto* lanes = new QRadioButton(QStringLiteral("Lanes"));
+    lanes->setChecked(true);
+    connect(overlaidButton_, &QRadioButton::toggled, this, &CSignalPlotDlg::setOverlaid);
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto* left = new QVBoxLayout;
     left->addWidget(search_);
     left->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lanes);
+    buttons->addWidget(overlaidButton_);
     buttons->addWidget(fit);
     buttons->addWidget(png);
     buttons->addWidget(csv);
@@ -194,10 +235,11 @@ void CSignalPlotDlg::rebuildChosen()
         const int channel = item->data(3, Qt::UserRole).toInt();
         const tDbMessage& message = databases_[std::size_t(channel)]->messages[item->data(0, Qt::UserRole).toULongLong()];
         const tDbSignal& signal = message.signalList[item->data(1, Qt::UserRole).toULongLong()];
-        chosen_.push_back({message.name + "." + signal.name, signal.unit,
+        chosen_.push_back({message.name + "." + signal.name, signal.unit, valueNames(signal),
                            std::make_unique<SignalSeries>(channel + 1, *indexes_[std::size_t(channel)], message, signal)});
     }
     extendChosen();
+    readout_->setText(cursorText());
     fitAll();
 }
 
@@ -249,6 +291,38 @@ void CSignalPlotDlg::setCursor(double seconds)
     plot_->update();
 }
 
+void CSignalPlotDlg::setSecondCursor(std::optional<double> seconds)
+{
+    secondCursor_ = seconds;
+    readout_->setText(cursorText());
+    plot_->update();
+}
+
+void CSignalPlotDlg::setOverlaid(bool overlaid)
+{
+    overlaid_ = overlaid;
+    if (overlaidButton_->isChecked() != overlaid)
+        overlaidButton_->setChecked(overlaid);
+    plot_->update();
+}
+
+namespace {
+
+// A signal's value with its unit, or its value name when it has one there.
+QString valueText(double value, const std::string& unit, const std::vector<AxisLabel>& names)
+{
+    for (const AxisLabel& name : names) {
+        if (name.value == value)
+            return QString::fromStdString(name.text);
+    }
+    QString text = QString::number(value, 'g', 10);
+    if (!unit.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(unit);
+    return text;
+}
+
+} // namespace
+
 QString CSignalPlotDlg::cursorText() const
 {
     if (!cursor_)
@@ -257,9 +331,20 @@ QString CSignalPlotDlg::cursorText() const
     for (const Chosen& chosen : chosen_) {
         const std::optional<double> value = valueAt(*chosen.series, *cursor_);
         text += QStringLiteral("   %1 = %2").arg(QString::fromStdString(chosen.name),
-                                                  value ? QString::number(*value, 'g', 10) : QStringLiteral("-"));
-        if (value && !chosen.unit.empty())
-            text += QLatin1Char(' ') + QString::fromStdString(chosen.unit);
+                                                  value ? valueText(*value, chosen.unit, chosen.valueNames)
+                                                        : QStringLiteral("-"));
+    }
+    if (!secondCursor_)
+        return text;
+    std::vector<const SignalSeries*> series;
+    for (const Chosen& chosen : chosen_)
+        series.push_back(chosen.series.get());
+    const CursorDifference difference = cursorDifference(series, *cursor_, *secondCursor_);
+    text += QStringLiteral("\nt2 = %1 s   \u0394t = %2 s").arg(*secondCursor_, 0, 'f', 6).arg(difference.seconds, 0, 'f', 6);
+    for (std::size_t i = 0; i < chosen_.size(); ++i) {
+        const std::optional<double> delta = difference.values[i];
+        text += QStringLiteral("   \u0394%1 = %2").arg(QString::fromStdString(chosen_[i].name),
+                                                      delta ? valueText(*delta, chosen_[i].unit, {}) : QStringLiteral("-"));
     }
     return text;
 }
@@ -279,7 +364,7 @@ std::vector<PlotSignal> CSignalPlotDlg::plotSignals() const
 {
     std::vector<PlotSignal> plots;
     for (const Chosen& chosen : chosen_)
-        plots.push_back({chosen.name, chosen.unit, chosen.series.get()});
+        plots.push_back({chosen.name, chosen.unit, chosen.series.get(), chosen.valueNames});
     return plots;
 }
 

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QTimer;
 class QTreeWidget;
 
@@ -24,9 +25,11 @@ class PlotArea;
 
 // Trace › Signal Plot: the chosen signals of the channels' databases over
 // the records of a trace window's view, one lane each against time in
-// seconds. Wheel zooms around the mouse, dragging pans, a click places the
-// cursor (its time and every signal's value are shown), "Fit All" shows every
-// sample. While the range reaches the newest sample the plot follows new
+// seconds, or overlaid on one value axis. Wheel zooms around the mouse,
+// dragging with the right button zooms into the dragged range, dragging with
+// the left one pans, a click places the cursor (its time and every signal's
+// value are shown), a Shift+click the second cursor (the time and value
+// differences to the first are shown), "Fit All" shows every sample. While the range reaches the newest sample the plot follows new
 // records. The shown range exports as PNG and CSV.
 class CSignalPlotDlg : public QDialog {
     Q_OBJECT
@@ -47,7 +50,11 @@ public:
     void setRange(double from, double to);
     // Places the cursor; the readout shows the time and each signal's value.
     void setCursor(double seconds);
+    // Places the second cursor; none clears it.
+    void setSecondCursor(std::optional<double> seconds);
     QString cursorText() const;
+    void setOverlaid(bool overlaid);
+    bool overlaid() const { return overlaid_; }
     QString csvOfShownRange() const;
     QWidget* plotArea() const;
     QTreeWidget* signalList() const { return list_; }
@@ -57,6 +64,7 @@ private:
     struct Chosen {
         std::string name;
         std::string unit;
+        std::vector<AxisLabel> valueNames;
         std::unique_ptr<SignalSeries> series;
     };
     void fillList();
@@ -73,11 +81,14 @@ private:
     double from_ = 0;
     double to_ = 1;
     std::optional<double> cursor_;
+    std::optional<double> secondCursor_;
+    bool overlaid_ = false;
     QLineEdit* search_;
     QTreeWidget* list_;
     PlotArea* plot_;
     QLabel* readout_;
     QTimer* timer_;
+    QRadioButton* overlaidButton_;
 
     friend class PlotArea;
 };
