@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -54,7 +55,7 @@ TEST(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
     view.attachLog(&log);
     view.rebuild();
 
-    CSignalPlotDlg plot(databases, view);
+    CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}});
     plot.show();
     plot.searchField()->setText(QStringLiteral("press"));
     int shown = 0;
@@ -126,9 +127,27 @@ TEST(SignalPlotWindow, SecondCursorRangeZoomValueNamesAndOverlaid)
     view.attachLog(&log);
     view.rebuild();
 
-    CSignalPlotDlg plot(databases, view);
+    CTraceLog shortLog;
+    ASSERT_TRUE(shortLog.allocate(200, false));
+    for (int i = 0; i < 50; ++i)
+        shortLog.add(frame(i));
+    CTraceView shortView;
+    ASSERT_TRUE(shortView.allocateItems(200));
+    shortView.attachLog(&shortLog);
+    shortView.rebuild();
+
+    CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}, {QStringLiteral("Send Log Data"), &shortView}});
     plot.show();
     ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Mode")));
+    // Another trace window chosen: the series start again from its records.
+    auto* sources = plot.findChild<QComboBox*>();
+    ASSERT_NE(sources, nullptr);
+    sources->setCurrentIndex(1);
+    EXPECT_EQ(plot.source(), 1);
+    EXPECT_DOUBLE_EQ(plot.to(), 4.9);
+    plot.setSource(0);
+    EXPECT_EQ(sources->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(plot.to(), 9.9);
     ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Pressure")));
     QWidget* area = plot.plotArea();
     const int y = area->height() / 2;

@@ -5,6 +5,7 @@
 #include "trace/PlotScales.h"
 #include "trace/plot/PlotDrawing.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -118,10 +119,10 @@ private:
     bool zooming_ = false;
 };
 
-CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent)
-    : QDialog(parent), view_(view), search_(new QLineEdit), list_(new QTreeWidget),
+CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<PlotSource> sources, QWidget* parent)
+    : QDialog(parent), sources_(std::move(sources)), view_(sources_.front().view), search_(new QLineEdit), list_(new QTreeWidget),
       plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this)),
-      overlaidButton_(new QRadioButton(QStringLiteral("Overlaid")))
+      overlaidButton_(new QRadioButton(QStringLiteral("Overlaid"))), sourceBox_(new QComboBox)
 {
     setWindowTitle(QStringLiteral("Signal Plot"));
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -152,7 +153,15 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceVi
     connect(overlaidButton_, &QRadioButton::toggled, this, &CSignalPlotDlg::setOverlaid);
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
+    for (const PlotSource& source : sources_)
+        sourceBox_->addItem(source.name);
+    connect(sourceBox_, &QComboBox::currentIndexChanged, this, &CSignalPlotDlg::setSource);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(new QLabel(QStringLiteral("Records of:")));
+    sourceRow->addWidget(sourceBox_, 1);
+
     auto* left = new QVBoxLayout;
+    left->addLayout(sourceRow);
     left->addWidget(search_);
     left->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
@@ -225,6 +234,23 @@ bool CSignalPlotDlg::chooseSignal(int channel, const QString& messageName, const
     return false;
 }
 
+void CSignalPlotDlg::setSource(int index)
+{
+    if (index < 0 || index >= int(sources_.size()))
+        return;
+    if (sourceBox_->currentIndex() != index)
+        sourceBox_->setCurrentIndex(index);   // comes back here through the signal
+    else if (view_ != sources_[std::size_t(index)].view) {
+        view_ = sources_[std::size_t(index)].view;
+        rebuildChosen();
+    }
+}
+
+int CSignalPlotDlg::source() const
+{
+    return sourceBox_->currentIndex();
+}
+
 void CSignalPlotDlg::rebuildChosen()
 {
     chosen_.clear();
@@ -247,7 +273,7 @@ void CSignalPlotDlg::update()
 {
     if (chosen_.empty())
         return;
-    const int count = view_.hasItems() ? view_.itemCount() : 0;
+    const int count = view_->hasItems() ? view_->itemCount() : 0;
     // A rebuilt view starts again from its first entry.
     if (count < chosen_.front().series->takenEntries()) {
         rebuildChosen();
@@ -266,7 +292,7 @@ void CSignalPlotDlg::extendChosen()
     std::vector<SignalSeries*> series;
     for (Chosen& chosen : chosen_)
         series.push_back(chosen.series.get());
-    SignalSeries::extendAll(view_, series);
+    SignalSeries::extendAll(*view_, series);
 }
 
 void CSignalPlotDlg::fitAll()

@@ -5,12 +5,14 @@
 #include "trace/plot/PlotDrawing.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <array>
 #include <optional>
 #include <memory>
 #include <vector>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -23,8 +25,14 @@ class CTraceView;
 class DatabaseChannels;
 class PlotArea;
 
+// A trace window whose view the plot can take its records from.
+struct PlotSource {
+    QString name;
+    const CTraceView* view = nullptr;
+};
+
 // Trace › Signal Plot: the chosen signals of the channels' databases over
-// the records of a trace window's view, one lane each against time in
+// the records of a chosen trace window's view, one lane each against time in
 // seconds, or overlaid on one value axis. Wheel zooms around the mouse,
 // dragging with the right button zooms into the dragged range, dragging with
 // the left one pans, a click places the cursor (its time and every signal's
@@ -36,11 +44,16 @@ class CSignalPlotDlg : public QDialog {
 public:
     // The window keeps its own copies of the databases: one opened later
     // changes nothing under it.
-    CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent = nullptr);
+    // sources: the trace windows to choose from (at least one); the first is
+    // plotted until another is chosen.
+    CSignalPlotDlg(const DatabaseChannels& databases, std::vector<PlotSource> sources, QWidget* parent = nullptr);
     ~CSignalPlotDlg() override;
 
     // Checks the signal ("MESSAGE.SIGNAL" on a channel, 1 or 2) in the list.
     bool chooseSignal(int channel, const QString& messageName, const QString& signalName);
+    // Plots over the records of sources[index] (the series start again).
+    void setSource(int index);
+    int source() const;
     // Takes new view entries now (a timer does it while the window is open).
     void update();
     void fitAll();
@@ -75,7 +88,8 @@ private:
     std::vector<PlotSignal> plotSignals() const;
 
     std::array<std::unique_ptr<CMsgSignal>, 2> databases_;
-    const CTraceView& view_;
+    std::vector<PlotSource> sources_;
+    const CTraceView* view_;
     std::array<std::unique_ptr<MessageIndex>, 2> indexes_;
     std::vector<Chosen> chosen_;
     double from_ = 0;
@@ -89,6 +103,7 @@ private:
     QLabel* readout_;
     QTimer* timer_;
     QRadioButton* overlaidButton_;
+    QComboBox* sourceBox_;
 
     friend class PlotArea;
 };
