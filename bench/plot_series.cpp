@@ -108,7 +108,7 @@ int main(int argc, char** argv)
     std::vector<PlotSignal> plots;
     for (std::size_t i = 0; i < series.size(); ++i) {
         samples += series[i]->values().size();
-        plots.push_back({"S" + std::to_string(i), "u", series[i].get()});
+        plots.push_back({"S" + std::to_string(i), "u", series[i].get(), {}});
     }
     const double bytes = double(samples) * 2 * sizeof(double) + double(samples / SignalSeries::kBlock) * 16;
     double load[3] = {};

@@ -11,7 +11,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -53,7 +55,7 @@ TEST(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
     view.attachLog(&log);
     view.rebuild();
 
-    CSignalPlotDlg plot(databases, view);
+    CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}});
     plot.show();
     plot.searchField()->setText(QStringLiteral("press"));
     int shown = 0;
@@ -100,6 +102,96 @@ TEST(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
     QApplication::processEvents();
     const QString folder = qEnvironmentVariable("KIVPLUS_SHOTS", QDir::tempPath());
     plot.grab().save(folder + QStringLiteral("/signal_plot.png"));
+}
+
+} // namespace
+
+namespace {
+
+// An enumerated signal shows its value name at the cursor; Shift+click puts
+// the second cursor with the differences; a right-button drag zooms into the
+// dragged range while a left drag still pans; the overlaid mode is a toggle.
+TEST(SignalPlotWindow, SecondCursorRangeZoomValueNamesAndOverlaid)
+{
+    uitest::application();
+    DatabaseChannels databases;
+    databases.channel(0).database = std::make_unique<CMsgSignal>();
+    ASSERT_TRUE(databases.database(0)->importDbc(
+        QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc")).toStdString()));
+    CTraceLog log;
+    ASSERT_TRUE(log.allocate(200, false));
+    for (int i = 0; i < 100; ++i)
+        log.add(frame(i));
+    CTraceView view;
+    ASSERT_TRUE(view.allocateItems(200));
+    view.attachLog(&log);
+    view.rebuild();
+
+    CTraceLog shortLog;
+    ASSERT_TRUE(shortLog.allocate(200, false));
+    for (int i = 0; i < 50; ++i)
+        shortLog.add(frame(i));
+    CTraceView shortView;
+    ASSERT_TRUE(shortView.allocateItems(200));
+    shortView.attachLog(&shortLog);
+    shortView.rebuild();
+
+    CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}, {QStringLiteral("Send Log Data"), &shortView}});
+    plot.show();
+    ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Mode")));
+    // Another trace window chosen: the series start again from its records.
+    auto* sources = plot.findChild<QComboBox*>();
+    ASSERT_NE(sources, nullptr);
+    sources->setCurrentIndex(1);
+    EXPECT_EQ(plot.source(), 1);
+    EXPECT_DOUBLE_EQ(plot.to(), 4.9);
+    plot.setSource(0);
+    EXPECT_EQ(sources->currentIndex(), 0);
+    EXPECT_DOUBLE_EQ(plot.to(), 9.9);
+    ASSERT_TRUE(plot.chooseSignal(1, QStringLiteral("Plain"), QStringLiteral("Pressure")));
+    QWidget* area = plot.plotArea();
+    const int y = area->height() / 2;
+    const int left = 70;   // the lanes' left edge: 0 s
+    const int right = area->width() - 11;   // their right edge: 9.9 s
+
+    QTest::mouseClick(area, Qt::LeftButton, {}, QPoint(left, y));
+    QTest::mouseClick(area, Qt::LeftButton, Qt::ShiftModifier, QPoint(right, y));
+    EXPECT_EQ(plot.cursorText().toStdString(),
+              "t = 0.000000 s   Plain.Mode = Hydraulics   Plain.Pressure = 0 kPa\n"
+              "t2 = 9.900000 s   \u0394t = 9.900000 s   \u0394Plain.Mode = 0   \u0394Plain.Pressure = 99 kPa");
+    plot.setSecondCursor(std::nullopt);
+    EXPECT_EQ(plot.cursorText().count(QLatin1Char('\n')), 0);
+
+    // Right-button drag over the middle fifth: that range is shown.
+    const int a = left + (right - left) * 2 / 5, b = left + (right - left) * 3 / 5;
+    QTest::mousePress(area, Qt::RightButton, {}, QPoint(b, y));
+    QTest::mouseMove(area, QPoint(a, y));
+    QTest::mouseRelease(area, Qt::RightButton, {}, QPoint(a, y));
+    EXPECT_NEAR(plot.from(), 9.9 * 2 / 5, 0.05);
+    EXPECT_NEAR(plot.to(), 9.9 * 3 / 5, 0.05);
+    const double width = plot.to() - plot.from();
+    const double zoomedFrom = plot.from();
+    QTest::mousePress(area, Qt::LeftButton, {}, QPoint(b, y));
+    QTest::mouseMove(area, QPoint(a, y));
+    QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(a, y));
+    EXPECT_NEAR(plot.to() - plot.from(), width, 1e-9);   // still a pan
+    EXPECT_NEAR(plot.from(), zoomedFrom + width / 5, 0.01);
+
+    plot.fitAll();
+    plot.setCursor(2.05);
+    plot.setSecondCursor(4.0);
+    const QString folder = qEnvironmentVariable("KIVPLUS_SHOTS", QDir::tempPath());
+    QApplication::processEvents();
+    plot.grab().save(folder + QStringLiteral("/signal_plot_cursors.png"));
+    QRadioButton* overlaid = nullptr;
+    for (QRadioButton* button : plot.findChildren<QRadioButton*>())
+        if (button->text() == QStringLiteral("Overlaid"))
+            overlaid = button;
+    ASSERT_TRUE(overlaid);
+    QTest::mouseClick(overlaid, Qt::LeftButton);
+    EXPECT_TRUE(plot.overlaid());
+    QApplication::processEvents();
+    plot.grab().save(folder + QStringLiteral("/signal_plot_overlaid.png"));
 }
 
 } // namespace

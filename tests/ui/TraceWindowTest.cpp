@@ -380,6 +380,26 @@ TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
     EXPECT_EQ(signalList->topLevelItem(2)->text(7), "");   // Temperature: not selected
     EXPECT_EQ(signalList->topLevelItem(3)->text(7), "250");
     EXPECT_EQ(signalList->topLevelItem(3)->text(8), "kPa");
+    // "Plot Signal..." opens the plot with the current signal of the list.
+    int plottedChannel = 0, plottedKind = -1;
+    std::string plottedSignal;
+    context.openPlot = [&](int channel, const tDbMessage&, const tDbSignal& signal, int kind) {
+        plottedChannel = channel;
+        plottedSignal = signal.name;
+        plottedKind = kind;
+    };
+    CTraceMessageInfoDlg plotting(context, message, log.recordAt(1), &log, kCanAllWindow);
+    plotting.show();
+    plotting.signalList()->setCurrentItem(plotting.signalList()->topLevelItem(3));
+    QPushButton* plotButton = nullptr;
+    for (QPushButton* button : plotting.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("Plot Signal..."))
+            plotButton = button;
+    ASSERT_NE(plotButton, nullptr);
+    QTest::mouseClick(plotButton, Qt::LeftButton);
+    EXPECT_EQ(plottedChannel, 1);
+    EXPECT_EQ(plottedSignal, "Pressure");
+    EXPECT_EQ(plottedKind, kCanAllWindow);
     QApplication::processEvents();
     saveShot(&info, "message_information_physical");
 }

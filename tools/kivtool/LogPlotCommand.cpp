@@ -73,6 +73,7 @@ std::unique_ptr<kivplus::SignalSeries> findSignal(const std::string& name, Chann
                     continue;
                 plot.name = name;
                 plot.unit = signal.unit;
+                plot.valueNames = kivplus::valueNames(signal);
                 return std::make_unique<kivplus::SignalSeries>(channel + 1, *channels[channel].index, message, signal);
             }
         }

@@ -93,6 +93,10 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     traceContext_.ini = &app_.ini();
     traceContext_.openGraph = [this](const tDbMessage& message, const tDbSignal& signal, const CTraceData& record,
                                      const CTraceLog* log, int kind) { openGraph(message, signal, record, log, kind); };
+    traceContext_.openPlot = [this](int channel, const tDbMessage& message, const tDbSignal& signal, int kind) {
+        CSignalPlotDlg* plot = openPlot(kind);
+        plot->chooseSignal(channel, QString::fromStdString(message.name), QString::fromStdString(signal.name));
+    };
     for (CTraceDlg* trace : traceWindows_) {
         trace->setContext(&traceContext_);
         trace->setConfigurationModeQuery([this] { return app_.mode() == DeviceMode::Configuration; });
@@ -192,6 +196,27 @@ void CKIVPlusDlg::openGraph(const tDbMessage& message, const tDbSignal& signal, 
     graph_->show();
 }
 
+CSignalPlotDlg* CKIVPlusDlg::openPlot(int kind)
+{
+    // The live windows, and the Send Log Data window while it holds records
+    // (a log file opened in it).
+    std::vector<PlotSource> sources = {{QStringLiteral("CAN All"), &traceWindows_[kCanAllWindow]->traceView()},
+                                       {QStringLiteral("CAN 1"), &traceWindows_[kCan1Window]->traceView()},
+                                       {QStringLiteral("CAN 2"), &traceWindows_[kCan2Window]->traceView()}};
+    int shown = kind == kCan1Window ? 1 : kind == kCan2Window ? 2 : 0;
+    const CTraceView& sendLog = sendLog_->traceView();
+    if (sendLog.hasItems() && sendLog.itemCount() > 0) {
+        sources.push_back({QStringLiteral("Send Log Data"), &sendLog});
+        if (kind == kSendLogWindow)
+            shown = 3;
+    }
+    auto* plot = new CSignalPlotDlg(app_.databases(), std::move(sources), this);
+    plot->setSource(shown);
+    plot->setAttribute(Qt::WA_DeleteOnClose);
+    plot->show();
+    return plot;
+}
+
 void CKIVPlusDlg::closeGraph()
 {
     if (!graph_)
@@ -256,11 +281,7 @@ void CKIVPlusDlg::buildMenus()
     addItem(trace, QStringLiteral("Trace/CAN 1"), [this] { showWindow(ShellWindow::Trace1); });
     addItem(trace, QStringLiteral("Trace/CAN 2"), [this] { showWindow(ShellWindow::Trace2); });
     addItem(trace, QStringLiteral("Trace/ALL"), [this] { showWindow(ShellWindow::TraceAll); });
-    trace->addAction(QStringLiteral("Signal Plot..."), this, [this] {
-        auto* plot = new CSignalPlotDlg(app_.databases(), traceWindows_[kCanAllWindow]->traceView(), this);
-        plot->setAttribute(Qt::WA_DeleteOnClose);
-        plot->show();
-    });
+    trace->addAction(QStringLiteral("Signal Plot..."), this, [this] { openPlot(kCanAllWindow); });
 
     QMenu* about = menuBar()->addMenu(QStringLiteral("About"));
     addItem(about, QStringLiteral("About/Update KIV-2XX..."), [this] { setting_->updateFirmware(); });

@@ -19,6 +19,7 @@ class CBasicKeyMapDlg;
 class CKIVPlusApp;
 class CCommAndModeDlg;
 class CSettingDlg;
+class CSignalPlotDlg;
 class CTraceDlg;
 class CTraceGraphDlg;
 class CUdsDownloadDlg;
@@ -45,6 +46,9 @@ public:
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
     void closeGraph() override;
+    // Opens a Signal Plot window over the view of the trace window of that
+    // kind (the others of the main window and an opened log can be chosen in it).
+    CSignalPlotDlg* openPlot(int kind);
 
     // Enables and checks the menu items by the controller's rules.
     void updateMenus();

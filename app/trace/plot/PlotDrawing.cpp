@@ -31,22 +31,27 @@ QString number(double value)
     return QString::number(value, 'g', 6);
 }
 
-// Minimum and maximum of the drawn columns; a flat or empty range is widened.
-std::pair<double, double> valueRange(const std::vector<PixelColumn>& columns)
+// The curve as steps (a value holds until the next sample): a vertical bar
+// per column from minimum to maximum; the last value of a column runs level
+// to the next column with samples and steps to its first.
+template <typename YOf>
+void drawSteps(QPainter& painter, int left, const std::vector<PixelColumn>& columns, const YOf& yOf)
 {
-    double low = INFINITY, high = -INFINITY;
-    for (const PixelColumn& column : columns) {
-        if (column.empty)
+    int previousX = -1;
+    double previous = 0;
+    for (int column = 0; column < int(columns.size()); ++column) {
+        const PixelColumn& c = columns[std::size_t(column)];
+        if (c.empty)
             continue;
-        low = std::min(low, column.minimum);
-        high = std::max(high, column.maximum);
+        const int px = left + column;
+        if (previousX >= 0) {
+            painter.drawLine(QPointF(previousX, yOf(previous)), QPointF(px, yOf(previous)));
+            painter.drawLine(QPointF(px, yOf(previous)), QPointF(px, yOf(c.first)));
+        }
+        painter.drawLine(QPointF(px, yOf(c.minimum)), QPointF(px, yOf(c.maximum)));
+        previous = c.last;
+        previousX = px;
     }
-    if (!std::isfinite(low))
-        return {0, 1};
-    if (high == low)
-        return {low - 1, high + 1};
-    const double margin = (high - low) * 0.05;
-    return {low - margin, high + margin};
 }
 
 } // namespace
@@ -68,7 +73,7 @@ std::pair<double, double> plotTimeRange(const std::vector<PlotSignal>& signalsTo
 }
 
 void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal>& signalsToDraw, double from,
-              double to)
+              double to, bool overlaid)
 {
     painter.save();
     painter.fillRect(area, Qt::white);
@@ -91,50 +96,47 @@ void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal
         x += 16 + metrics.horizontalAdvance(text) + 16;
     }
 
-    const std::vector<Lane> lanes = laneLayout(plotArea.height(), int(signalsToDraw.size()), kLaneGap);
+    const std::vector<Lane> lanes = laneLayout(plotArea.height(), overlaid ? 1 : int(signalsToDraw.size()), kLaneGap);
+    std::vector<std::vector<PixelColumn>> columns(signalsToDraw.size());
+    std::vector<std::optional<std::pair<double, double>>> ranges(signalsToDraw.size());
     for (std::size_t i = 0; i < signalsToDraw.size(); ++i) {
-        const PlotSignal& signal = signalsToDraw[i];
-        const QRect lane(plotArea.left(), plotArea.top() + lanes[i].top, plotArea.width(), lanes[i].height);
+        if (signalsToDraw[i].series) {
+            columns[i] = decimate(*signalsToDraw[i].series, from, to, plotArea.width());
+            ranges[i] = columnsRange(columns[i]);
+        }
+    }
+    const std::pair<double, double> overlaidRange = sharedValueRange(ranges);
+    for (std::size_t l = 0; l < lanes.size(); ++l) {
+        const QRect lane(plotArea.left(), plotArea.top() + lanes[l].top, plotArea.width(), lanes[l].height);
         painter.setPen(QColor(160, 160, 160));
         painter.drawRect(lane.adjusted(0, 0, -1, -1));
-        if (!signal.series || lane.height() < 4)
+        if (lane.height() < 4)
             continue;
-        const std::vector<PixelColumn> columns = decimate(*signal.series, from, to, lane.width());
-        const auto [low, high] = valueRange(columns);
-        const auto yOf = [&](double value) {
+        const auto [low, high] = overlaid ? overlaidRange : sharedValueRange({ranges[l]});
+        const auto yOf = [&, low = low, high = high](double value) {
             return lane.bottom() - (value - low) / (high - low) * (lane.height() - 1);
         };
 
-        // Value ticks with grid lines, the unit above them.
-        painter.setPen(QColor(225, 225, 225));
-        const std::vector<double> ticks = axisTicks(low, high, std::max(2, lane.height() / 30));
-        for (double tick : ticks) {
-            const int y = int(std::lround(yOf(tick)));
+        // Value labels with grid lines: numbers, or the value names of an
+        // enumerated signal (one alone when overlaid).
+        const bool named = overlaid ? signalsToDraw.size() == 1 : true;
+        const std::vector<AxisLabel> labels = valueAxisLabels(
+            named && !signalsToDraw.empty() ? signalsToDraw[l].valueNames : std::vector<AxisLabel>{}, low, high,
+            std::max(2, lane.height() / 30));
+        for (const AxisLabel& label : labels) {
+            const int y = int(std::lround(yOf(label.value)));
             painter.setPen(QColor(230, 230, 230));
             painter.drawLine(lane.left() + 1, y, lane.right() - 1, y);
             painter.setPen(Qt::black);
             painter.drawText(QRect(area.left(), y - 8, kAxisWidth - 6, 16), Qt::AlignRight | Qt::AlignVCenter,
-                             number(tick));
+                             metrics.elidedText(QString::fromStdString(label.text), Qt::ElideRight, kAxisWidth - 8));
         }
 
-        // The curve as steps (a value holds until the next sample): a vertical
-        // bar per column from minimum to maximum; the last value of a column
-        // runs level to the next column with samples and steps to its first.
-        painter.setPen(QPen(curveColour(i), 1));
-        int previousX = -1;
-        double previous = 0;
-        for (int column = 0; column < int(columns.size()); ++column) {
-            const PixelColumn& c = columns[std::size_t(column)];
-            if (c.empty)
-                continue;
-            const int px = lane.left() + column;
-            if (previousX >= 0) {
-                painter.drawLine(QPointF(previousX, yOf(previous)), QPointF(px, yOf(previous)));
-                painter.drawLine(QPointF(px, yOf(previous)), QPointF(px, yOf(c.first)));
-            }
-            painter.drawLine(QPointF(px, yOf(c.minimum)), QPointF(px, yOf(c.maximum)));
-            previous = c.last;
-            previousX = px;
+        const std::size_t first = overlaid ? 0 : l;
+        const std::size_t last = overlaid ? signalsToDraw.size() : l + 1;
+        for (std::size_t i = first; i < last; ++i) {
+            painter.setPen(QPen(curveColour(i), 1));
+            drawSteps(painter, lane.left(), columns[i], yOf);
         }
     }
 

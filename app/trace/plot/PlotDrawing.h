@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/PlotScales.h"
 #include "trace/SignalSeries.h"
 
 #include <string>
@@ -15,14 +16,18 @@ struct PlotSignal {
     std::string name;
     std::string unit;
     const SignalSeries* series = nullptr;
+    // An enumerated signal's value names: its axis labels.
+    std::vector<AxisLabel> valueNames;
 };
 
 // Draws signals over the time range [from, to) seconds into area: one lane
 // each with its value axis, ticks and unit, a shared time axis at the bottom
-// and a legend. Each curve is drawn from its decimated pixel columns, so the
-// cost follows the width, not the sample count.
+// and a legend; overlaid, all of them in one lane on one value axis. An
+// enumerated signal's axis shows its value names. Each curve is drawn from
+// its decimated pixel columns, so the cost follows the width, not the sample
+// count.
 void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal>& signalsToDraw, double from,
-              double to);
+              double to, bool overlaid = false);
 
 // The time range of every sample of the signals; {0, 1} when there is none.
 std::pair<double, double> plotTimeRange(const std::vector<PlotSignal>& signalsToDraw);

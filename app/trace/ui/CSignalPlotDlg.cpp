@@ -2,8 +2,10 @@
 
 #include "database/DatabaseChannels.h"
 #include "trace/CTraceView.h"
+#include "trace/PlotScales.h"
 #include "trace/plot/PlotDrawing.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -24,7 +27,8 @@
 
 namespace kivplus {
 
-// The drawing of the plot and its mouse: wheel zoom, drag pan, click cursor.
+// The drawing of the plot and its mouse: wheel zoom, left drag pan, right
+// drag zoom into the dragged range, click cursor, Shift+click second cursor.
 class PlotArea : public QWidget {
 public:
     explicit PlotArea(CSignalPlotDlg& owner) : owner_(owner) { setMinimumSize(400, 240); }
@@ -34,6 +38,11 @@ public:
         const QRect lanes = lanesRect();
         return owner_.from_ + (owner_.to_ - owner_.from_) * double(x - lanes.left()) / std::max(1, lanes.width() - 1);
     }
+    int xAt(double seconds) const
+    {
+        const QRect lanes = lanesRect();
+        return lanes.left() + int((seconds - owner_.from_) / (owner_.to_ - owner_.from_) * (lanes.width() - 1));
+    }
     // The lanes' area as drawPlot lays it out.
     QRect lanesRect() const { return QRect(70, 20, width() - 80, height() - 44); }
 
@@ -41,14 +50,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        drawPlot(painter, rect(), owner_.plotSignals(), owner_.from_, owner_.to_);
-        if (owner_.cursor_ && *owner_.cursor_ >= owner_.from_ && *owner_.cursor_ <= owner_.to_) {
-            const QRect lanes = lanesRect();
-            const int x = lanes.left() +
-                          int((*owner_.cursor_ - owner_.from_) / (owner_.to_ - owner_.from_) * (lanes.width() - 1));
-            painter.setPen(QPen(Qt::red, 1, Qt::DashLine));
-            painter.drawLine(x, lanes.top(), x, lanes.bottom());
-        }
+        drawPlot(painter, rect(), owner_.plotSignals(), owner_.from_, owner_.to_, owner_.overlaid_);
+        const QRect lanes = lanesRect();
+        const auto drawCursor = [&](const std::optional<double>& cursor, const QColor& colour) {
+            if (cursor && *cursor >= owner_.from_ && *cursor <= owner_.to_) {
+                painter.setPen(QPen(colour, 1, Qt::DashLine));
+                painter.drawLine(xAt(*cursor), lanes.top(), xAt(*cursor), lanes.bottom());
+            }
+        };
+        drawCursor(owner_.cursor_, Qt::red);
+        drawCursor(owner_.secondCursor_, QColor(0, 150, 0));
+        if (zooming_ && dragX_ != pressX_)
+            painter.fillRect(QRect(QPoint(std::min(pressX_, dragX_), lanes.top()),
+                                   QPoint(std::max(pressX_, dragX_), lanes.bottom())),
+                             QColor(0, 90, 200, 50));
     }
     void wheelEvent(QWheelEvent* event) override
     {
@@ -59,34 +74,55 @@ protected:
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        pressX_ = int(event->position().x());
+        pressX_ = dragX_ = int(event->position().x());
         dragged_ = false;
+        zooming_ = event->button() == Qt::RightButton;
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
         const int x = int(event->position().x());
-        if (!(event->buttons() & Qt::LeftButton) || x == pressX_)
+        if (zooming_) {
+            dragX_ = x;
+            update();
             return;
-        const double shift = timeAt(pressX_) - timeAt(x);
+        }
+        if (!(event->buttons() & Qt::LeftButton) || x == dragX_)
+            return;
+        const double shift = timeAt(dragX_) - timeAt(x);
         owner_.setRange(owner_.from_ + shift, owner_.to_ + shift);
-        pressX_ = x;
+        dragX_ = x;
         dragged_ = true;
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (!dragged_)
-            owner_.setCursor(timeAt(int(event->position().x())));
+        const int x = int(event->position().x());
+        if (zooming_) {
+            zooming_ = false;
+            if (std::abs(x - pressX_) >= 3)
+                owner_.setRange(timeAt(std::min(pressX_, x)), timeAt(std::max(pressX_, x)));
+            update();
+            return;
+        }
+        if (dragged_ || event->button() != Qt::LeftButton)
+            return;
+        if (event->modifiers() & Qt::ShiftModifier)
+            owner_.setSecondCursor(timeAt(x));
+        else
+            owner_.setCursor(timeAt(x));
     }
 
 private:
     CSignalPlotDlg& owner_;
     int pressX_ = 0;
+    int dragX_ = 0;
     bool dragged_ = false;
+    bool zooming_ = false;
 };
 
-CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceView& view, QWidget* parent)
-    : QDialog(parent), view_(view), search_(new QLineEdit), list_(new QTreeWidget),
-      plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this))
+CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<PlotSource> sources, QWidget* parent)
+    : QDialog(parent), sources_(std::move(sources)), view_(sources_.front().view), search_(new QLineEdit), list_(new QTreeWidget),
+      plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this)),
+      overlaidButton_(new QRadioButton(QStringLiteral("Overlaid"))), sourceBox_(new QComboBox)
 {
     setWindowTitle(QStringLiteral("Signal Plot"));
     search_->setPlaceholderText(QStringLiteral("Search"));
@@ -112,11 +148,25 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, const CTraceVi
     connect(fit, &QPushButton::clicked, this, &CSignalPlotDlg::fitAll);
     connect(png, &QPushButton::clicked, this, &CSignalPlotDlg::exportPng);
     connect(csv, &QPushButton::clicked, this, &CSignalPlotDlg::exportCsv);
+    auto* lanes = new QRadioButton(QStringLiteral("Lanes"));
+    lanes->setChecked(true);
+    connect(overlaidButton_, &QRadioButton::toggled, this, &CSignalPlotDlg::setOverlaid);
+    readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    for (const PlotSource& source : sources_)
+        sourceBox_->addItem(source.name);
+    connect(sourceBox_, &QComboBox::currentIndexChanged, this, &CSignalPlotDlg::setSource);
+    auto* sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(new QLabel(QStringLiteral("Records of:")));
+    sourceRow->addWidget(sourceBox_, 1);
 
     auto* left = new QVBoxLayout;
+    left->addLayout(sourceRow);
     left->addWidget(search_);
     left->addWidget(list_, 1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(lanes);
+    buttons->addWidget(overlaidButton_);
     buttons->addWidget(fit);
     buttons->addWidget(png);
     buttons->addWidget(csv);
@@ -184,6 +234,23 @@ bool CSignalPlotDlg::chooseSignal(int channel, const QString& messageName, const
     return false;
 }
 
+void CSignalPlotDlg::setSource(int index)
+{
+    if (index < 0 || index >= int(sources_.size()))
+        return;
+    if (sourceBox_->currentIndex() != index)
+        sourceBox_->setCurrentIndex(index);   // comes back here through the signal
+    else if (view_ != sources_[std::size_t(index)].view) {
+        view_ = sources_[std::size_t(index)].view;
+        rebuildChosen();
+    }
+}
+
+int CSignalPlotDlg::source() const
+{
+    return sourceBox_->currentIndex();
+}
+
 void CSignalPlotDlg::rebuildChosen()
 {
     chosen_.clear();
@@ -194,10 +261,11 @@ void CSignalPlotDlg::rebuildChosen()
         const int channel = item->data(3, Qt::UserRole).toInt();
         const tDbMessage& message = databases_[std::size_t(channel)]->messages[item->data(0, Qt::UserRole).toULongLong()];
         const tDbSignal& signal = message.signalList[item->data(1, Qt::UserRole).toULongLong()];
-        chosen_.push_back({message.name + "." + signal.name, signal.unit,
+        chosen_.push_back({message.name + "." + signal.name, signal.unit, valueNames(signal),
                            std::make_unique<SignalSeries>(channel + 1, *indexes_[std::size_t(channel)], message, signal)});
     }
     extendChosen();
+    readout_->setText(cursorText());
     fitAll();
 }
 
@@ -205,7 +273,7 @@ void CSignalPlotDlg::update()
 {
     if (chosen_.empty())
         return;
-    const int count = view_.hasItems() ? view_.itemCount() : 0;
+    const int count = view_->hasItems() ? view_->itemCount() : 0;
     // A rebuilt view starts again from its first entry.
     if (count < chosen_.front().series->takenEntries()) {
         rebuildChosen();
@@ -224,7 +292,7 @@ void CSignalPlotDlg::extendChosen()
     std::vector<SignalSeries*> series;
     for (Chosen& chosen : chosen_)
         series.push_back(chosen.series.get());
-    SignalSeries::extendAll(view_, series);
+    SignalSeries::extendAll(*view_, series);
 }
 
 void CSignalPlotDlg::fitAll()
@@ -249,6 +317,38 @@ void CSignalPlotDlg::setCursor(double seconds)
     plot_->update();
 }
 
+void CSignalPlotDlg::setSecondCursor(std::optional<double> seconds)
+{
+    secondCursor_ = seconds;
+    readout_->setText(cursorText());
+    plot_->update();
+}
+
+void CSignalPlotDlg::setOverlaid(bool overlaid)
+{
+    overlaid_ = overlaid;
+    if (overlaidButton_->isChecked() != overlaid)
+        overlaidButton_->setChecked(overlaid);
+    plot_->update();
+}
+
+namespace {
+
+// A signal's value with its unit, or its value name when it has one there.
+QString valueText(double value, const std::string& unit, const std::vector<AxisLabel>& names)
+{
+    for (const AxisLabel& name : names) {
+        if (name.value == value)
+            return QString::fromStdString(name.text);
+    }
+    QString text = QString::number(value, 'g', 10);
+    if (!unit.empty())
+        text += QLatin1Char(' ') + QString::fromStdString(unit);
+    return text;
+}
+
+} // namespace
+
 QString CSignalPlotDlg::cursorText() const
 {
     if (!cursor_)
@@ -257,9 +357,20 @@ QString CSignalPlotDlg::cursorText() const
     for (const Chosen& chosen : chosen_) {
         const std::optional<double> value = valueAt(*chosen.series, *cursor_);
         text += QStringLiteral("   %1 = %2").arg(QString::fromStdString(chosen.name),
-                                                  value ? QString::number(*value, 'g', 10) : QStringLiteral("-"));
-        if (value && !chosen.unit.empty())
-            text += QLatin1Char(' ') + QString::fromStdString(chosen.unit);
+                                                  value ? valueText(*value, chosen.unit, chosen.valueNames)
+                                                        : QStringLiteral("-"));
+    }
+    if (!secondCursor_)
+        return text;
+    std::vector<const SignalSeries*> series;
+    for (const Chosen& chosen : chosen_)
+        series.push_back(chosen.series.get());
+    const CursorDifference difference = cursorDifference(series, *cursor_, *secondCursor_);
+    text += QStringLiteral("\nt2 = %1 s   \u0394t = %2 s").arg(*secondCursor_, 0, 'f', 6).arg(difference.seconds, 0, 'f', 6);
+    for (std::size_t i = 0; i < chosen_.size(); ++i) {
+        const std::optional<double> delta = difference.values[i];
+        text += QStringLiteral("   \u0394%1 = %2").arg(QString::fromStdString(chosen_[i].name),
+                                                      delta ? valueText(*delta, chosen_[i].unit, {}) : QStringLiteral("-"));
     }
     return text;
 }
@@ -279,7 +390,7 @@ std::vector<PlotSignal> CSignalPlotDlg::plotSignals() const
 {
     std::vector<PlotSignal> plots;
     for (const Chosen& chosen : chosen_)
-        plots.push_back({chosen.name, chosen.unit, chosen.series.get()});
+        plots.push_back({chosen.name, chosen.unit, chosen.series.get(), chosen.valueNames});
     return plots;
 }
 

@@ -10,6 +10,7 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +52,11 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
             [this](QTreeWidgetItem* item) { openGraph(signals_->indexOfTopLevelItem(item)); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    QPushButton* plot = buttons->addButton(QStringLiteral("Plot Signal..."), QDialogButtonBox::ActionRole);
+    plot->setEnabled(context_.openPlot != nullptr);
+    connect(plot, &QPushButton::clicked, this, [this] {
+        openPlot(signals_->currentItem() ? signals_->indexOfTopLevelItem(signals_->currentItem()) : 0);
+    });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -99,6 +105,14 @@ void CTraceMessageInfoDlg::openGraph(int row)
     if (!message_ || row < 0 || row >= message_->signalCount() || !context_.openGraph)
         return;
     context_.openGraph(*message_, message_->signalList[std::size_t(row)], record_, log_, kind_);
+}
+
+void CTraceMessageInfoDlg::openPlot(int row)
+{
+    if (!message_ || row < 0 || row >= message_->signalCount() || !context_.openPlot)
+        return;
+    const int channel = record_.channelText() == "2" ? 2 : 1;
+    context_.openPlot(channel, *message_, message_->signalList[std::size_t(row)], kind_);
 }
 
 } // namespace kivplus

@@ -15,7 +15,8 @@ struct tDbMessage;
 
 // "Message Information": the database description of a traced record's
 // message and the value of each of its signals in that record. Double-clicking
-// a signal opens its graph over the log the record came from.
+// a signal opens its graph over the log the record came from; "Plot Signal..."
+// opens the chosen signal in a Signal Plot window over that trace window.
 class CTraceMessageInfoDlg : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +28,7 @@ public:
 
 private:
     void openGraph(int row);
+    void openPlot(int row);
 
     const TraceWindowContext& context_;
     const tDbMessage* message_;

@@ -20,6 +20,9 @@ struct TraceWindowContext {
     // Opens (or replaces) the signal graph of a signal, over the log a
     // message information window was opened on.
     std::function<void(const tDbMessage&, const tDbSignal&, const CTraceData&, const CTraceLog*, int kind)> openGraph;
+    // Opens a Signal Plot window over the view of the trace window of that
+    // kind with the signal of the message on the channel (1 or 2) chosen.
+    std::function<void(int channel, const tDbMessage&, const tDbSignal&, int kind)> openPlot;
 };
 
 } // namespace kivplus
