@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev libgl-dev
   libxml2-dev libxslt1-dev libudev-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3-can python3-canmatrix can-utils
+  python3-can python3-canmatrix python3-matplotlib can-utils
 )
 
 missing=()
