@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-l10n-tools libgl-dev
   libxml2-dev libxslt1-dev libudev-dev libdeflate-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  python3-can python3-canmatrix python3-serial can-utils
+  python3-can python3-canmatrix python3-matplotlib python3-serial can-utils
   man-db dpkg-dev
 )
 
