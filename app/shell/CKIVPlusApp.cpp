@@ -214,6 +214,14 @@ void CKIVPlusApp::loadKeysIntoRunners()
     runMessages_.rebuildTree();
 }
 
+void CKIVPlusApp::followKeyLists(bool dropMissing)
+{
+    const std::pair<CKeyMap*, int> sources[] = {{&keyMap_, 0}, {&ignition_, 1}, {&progressive_, 2}};
+    for (const auto& [list, index] : sources)
+        runners_.runnerForList(index)->followKeyList(list->entries(), dropMissing);
+    runMessages_.rebuildTree();
+}
+
 void CKIVPlusApp::disconnectionSequence()
 {
     announcer_.stop();
@@ -325,6 +333,7 @@ bool CKIVPlusApp::openDatabaseWith(int channel, UserPrompt& prompt)
         keyMap_.resolveMessageNames(keyMapDatabases_);
         ignition_.resolveMessageNames(keyMapDatabases_);
         progressive_.resolveProgressiveSignals(keyMapDatabases_);
+        followKeyLists();
         if (view_) {
             view_->databaseLoaded(slot);
             view_->listsChanged();
@@ -352,6 +361,7 @@ bool CKIVPlusApp::openKeyMapFile(const std::string& path)
     if (!loadKeyMapFile(path, mode_, lists(), names_, &keyMapDatabases_, prompt_))
         return false;
     setKeyMapPath(path);
+    followKeyLists(true);
     if (view_) {
         view_->listsChanged();
         view_->showWindow(ShellWindow::Editor);

@@ -180,6 +180,9 @@ public:
     // Loads every key of the three lists into its runner, ready to start, and
     // has the run manager rebuild its tree.
     void loadKeysIntoRunners();
+    // The runners' copies follow the key lists after they changed (see
+    // CKeyMapRun::followKeyList); dropMissing after another key map was opened.
+    void followKeyLists(bool dropMissing = false);
     DeviceSettings& deviceSettings() { return deviceSettings_; }
     LogSettings& logSettings() { return logSettings_; }
     UdsParameters& udsParameters() { return uds_; }
