@@ -122,6 +122,8 @@ public:
     // those the library dropped when its event store was full and those the
     // trace pipeline dropped.
     std::uint64_t droppedTraceFrames() const;
+    // The frames left out of the trace while the user had pressed Log Stop.
+    std::uint64_t pausedTraceFrames() const { return pipeline_.framesPaused(); }
 
     // Device menu (blocking).
     bool getKeyMap();
