@@ -634,6 +634,13 @@ void CKIVPlusApp::finishUdsDownload()
 
 bool CKIVPlusApp::close()
 {
+    // Asked before anything is torn down: Cancel, or a save that fails, leaves
+    // the device connected and the keys running.
+    if (hasUnsavedChanges()) {
+        const UserPrompt::Answer answer = prompt_.questionWithCancel(sessiontext::kSaveChanges);
+        if (answer == UserPrompt::Answer::Cancel || (answer == UserPrompt::Answer::Yes && !saveKeyMap()))
+            return false;
+    }
     closing_ = true;
     runEnvironment_.closing.store(true);
     disconnectionSequence();
@@ -641,13 +648,6 @@ bool CKIVPlusApp::close()
     ini_.setValue(kSection, kModeKey, std::to_string(static_cast<int>(mode_)));
     uds_.save(ini_);
     ini_.sync();
-    if (hasUnsavedChanges() && prompt_.question(sessiontext::kSaveChanges) == UserPrompt::Answer::Yes) {
-        if (!saveKeyMap()) {
-            closing_ = false;
-            runEnvironment_.closing.store(false);
-            return false;
-        }
-    }
     if (view_)
         view_->closeGraph();
     pipeline_.shutdown();
