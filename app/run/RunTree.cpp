@@ -98,8 +98,8 @@ std::vector<RunTreeNode> buildRunTree(KeyRunners& runners, const CScenarioGroupR
         if (!copy)
             continue;
         const bool single = copy->type == KEY_TYPE_SINGLE;
-        RunTreeNode keyItem{keyItemLabel(runners.keyMap, copy->name,
-                                         copy->name + " " + (single ? firstMessageName(*copy) : runtext::kScenarioKeyLabel)),
+        const std::string label = copy->name + " " + (single ? firstMessageName(*copy) : runtext::kScenarioKeyLabel);
+        RunTreeNode keyItem{keyItemLabel(runners.keyMap, copy->name, label),
                             copy->runnerStatus.expanded == 1,
                             {}};
         if (!single)

@@ -442,8 +442,9 @@ TEST_F(EditorWindow, RunCopiesFollowEditsAndDeletes)
     const auto startInManager = [&](const QString& label) {
         QTreeWidgetItem* item = managerItem(label);
         ASSERT_NE(item, nullptr) << label.toStdString();
-        manager->tree()->scrollToItem(item);
-        QTest::mouseClick(manager->tree()->viewport(), Qt::LeftButton, {}, manager->tree()->visualItemRect(item).center());
+        QTreeWidget* tree = manager->tree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
         QTest::mouseClick(manager->startButton(), Qt::LeftButton);
     };
     const auto editData = [&](const QString& keyLabel, const QString& data) {
