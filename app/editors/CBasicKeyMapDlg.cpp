@@ -292,6 +292,7 @@ QPushButton* CBasicKeyMapDlg::button(const QString& text) const
 
 void CBasicKeyMapDlg::changed()
 {
+    app_.followKeyLists();
     emit keysChanged();
 }
 

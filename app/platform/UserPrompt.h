@@ -12,13 +12,15 @@ namespace kivplus {
 // kivtool use ScriptedPrompt.
 class UserPrompt {
 public:
-    enum class Answer { Yes, No };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~UserPrompt() = default;
 
     virtual void information(const std::string& text) = 0;
     virtual void error(const std::string& text) = 0;
     virtual Answer question(const std::string& text) = 0;
+    // The same with a Cancel choice besides Yes and No.
+    virtual Answer questionWithCancel(const std::string& text) { return question(text); }
 
     // filter is a list of "Description (*.ext *.ext2)" entries separated by ";;".
     // An empty result means the user cancelled.

@@ -19,10 +19,12 @@ CIgnitionRun::~CIgnitionRun() { shutdown(); }
 void CIgnitionRun::startKey(const std::string& name)
 {
     std::lock_guard control(controlLock_);
-    tRunCopy* copy = lockedFind(name);
-    if (!copy)
+    if (!lockedFind(name))
         return;
     stopAll();
+    tRunCopy* copy = takeKeyMapEdit(name) ? lockedFind(name) : nullptr;
+    if (!copy)
+        return;
     launch(kIgnitionThread, *copy, [this](tRunCopy& run) { runIgnition(run); });
 }
 

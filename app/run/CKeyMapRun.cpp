@@ -38,6 +38,24 @@ void copyKeyFields(tRunCopy& copy, const tKeyEntry& entry)
     }
 }
 
+bool sameFrame(const tKeyFrame& a, const tKeyFrame& b)
+{
+    return a.num == b.num && a.canCh == b.canCh && a.messageName == b.messageName
+        && a.periodicInterval == b.periodicInterval && a.messageId == b.messageId
+        && a.messageFormat == b.messageFormat && a.messageData == b.messageData
+        && a.messageLength == b.messageLength && a.canFrameDelay == b.canFrameDelay && a.signalName == b.signalName
+        && a.startByte == b.startByte && a.startBit == b.startBit && a.signalLength == b.signalLength
+        && a.signalType == b.signalType && a.signalEndian == b.signalEndian && a.progressiveMin == b.progressiveMin
+        && a.progressiveMax == b.progressiveMax && a.progressiveStep == b.progressiveStep;
+}
+
+// Whether two states of a key hold the same stored fields.
+bool sameKeyState(const tKeyEntry& a, const tKeyEntry& b)
+{
+    return a.type == b.type && a.runTime == b.runTime && a.sleepTime == b.sleepTime
+        && std::equal(a.frames.begin(), a.frames.end(), b.frames.begin(), b.frames.end(), sameFrame);
+}
+
 QString keyText(const tRunCopy& copy) { return QString::fromStdString(copy.name); }
 
 } // namespace
@@ -88,6 +106,7 @@ bool CKeyMapRun::loadKey(const tKeyEntry& entry)
     copyKeyFields(copy, entry);
     resetFlags(copy.runnerStatus);
     std::lock_guard guard(copiesLock_);
+    loadedStates_.insert_or_assign(entry.name, entry);
     copies_.push_front(std::move(copy));
     return true;
 }
@@ -102,6 +121,8 @@ bool CKeyMapRun::reloadKey(const tKeyEntry& entry)
     }
     stopAndJoinKey(entry.name);
     std::lock_guard guard(copiesLock_);
+    keyMapEdits_.erase(entry.name);
+    loadedStates_.insert_or_assign(entry.name, entry);
     tRunCopy* copy = findCopy(entry.name);
     copyKeyFields(*copy, entry);
     resetFlags(copy->runnerStatus);
@@ -113,6 +134,8 @@ bool CKeyMapRun::removeKey(const std::string& name)
     std::lock_guard control(controlLock_);
     stopAndJoinKey(name);
     std::lock_guard guard(copiesLock_);
+    keyMapEdits_.erase(name);
+    loadedStates_.erase(name);
     copies_.remove_if([&name](const tRunCopy& copy) { return copy.name == name; });
     return true;
 }
@@ -164,6 +187,62 @@ void CKeyMapRun::stopAndJoinKey(const std::string& name)
         if (entry.runningKey == name)
             ThreadRegistry::join(entry);
     });
+}
+
+void CKeyMapRun::followKeyList(const std::vector<tKeyEntry>& entries, bool dropMissing)
+{
+    std::lock_guard control(controlLock_);
+    for (const std::string& name : keyNames()) {
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&name](const tKeyEntry& candidate) { return candidate.name == name; });
+        const bool gone = entry == entries.end();
+        {
+            std::lock_guard guard(copiesLock_);
+            const tRunCopy* copy = findCopy(name);
+            const auto loaded = loadedStates_.find(name);
+            if (!copy || loaded == loadedStates_.end())
+                continue;
+            if (!gone && sameKeyState(loaded->second, *entry)) {
+                keyMapEdits_.erase(name);
+                continue;
+            }
+            if (copy->runnerStatus.running == 1 && !(gone && dropMissing)) {
+                keyMapEdits_[name] = gone ? std::nullopt : std::optional<tKeyEntry>(*entry);
+                continue;
+            }
+        }
+        if (gone)
+            removeKey(name);
+        else
+            reloadKey(*entry);
+    }
+}
+
+bool CKeyMapRun::isChangedInKeyMap(const std::string& name) const
+{
+    std::lock_guard guard(copiesLock_);
+    return keyMapEdits_.contains(name);
+}
+
+bool CKeyMapRun::takeKeyMapEdit(const std::string& name)
+{
+    std::optional<tKeyEntry> edit;
+    {
+        std::lock_guard guard(copiesLock_);
+        const auto found = keyMapEdits_.find(name);
+        if (found == keyMapEdits_.end())
+            return true;
+        const tRunCopy* copy = findCopy(name);
+        if (copy && copy->runnerStatus.running == 1)
+            return true;
+        edit = found->second;
+    }
+    if (!edit) {
+        removeKey(name);
+        return false;
+    }
+    reloadKey(*edit);
+    return true;
 }
 
 void CKeyMapRun::startKey(const std::string& name)

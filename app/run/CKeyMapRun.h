@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -48,6 +49,18 @@ public:
     virtual void stopAll();
     // Waits up to 300 ms for each thread; one that has not ended is joined later.
     virtual void joinThreads();
+
+    // Follows the key list after an edit: a copy whose key changed since the
+    // copy was loaded is reloaded and one whose key is gone is removed, unless
+    // it runs (a copy whose key is unchanged keeps its switches and any frame
+    // the run manager removed from it); a running
+    // copy is marked as changed in the key map and takes the list's state at
+    // its next start (a start of a copy whose key is gone removes it instead).
+    // With dropMissing, copies of keys that are gone are removed even while
+    // they run (another key map was opened).
+    void followKeyList(const std::vector<tKeyEntry>& entries, bool dropMissing);
+    // The copy runs an older state of its key than the list holds.
+    bool isChangedInKeyMap(const std::string& name) const;
 
     // Removes the frame with that num and numbers the rest 0, 1, 2...; the
     // copy's last frame goes with the copy.
@@ -111,6 +124,8 @@ protected:
     void startOnOwnThread(const std::string& name, Body body)
     {
         std::lock_guard control(controlLock_);
+        if (!takeKeyMapEdit(name))
+            return;
         tRunCopy* copy = lockedFind(name);
         if (!copy)
             return;
@@ -118,6 +133,9 @@ protected:
             return;
         launch(name, *copy, body);
     }
+    // Applies the list's state a copy marked as changed in the key map waits
+    // for, unless the copy runs; false when the copy is gone. Controlling lock held.
+    bool takeKeyMapEdit(const std::string& name);
     // findCopy under the copies lock; the copy stays while the controlling lock is held.
     tRunCopy* lockedFind(const std::string& name);
 
@@ -142,6 +160,12 @@ protected:
     std::recursive_mutex controlLock_; // loading, removing, starting and joining
     mutable std::mutex copiesLock_;    // the list of copies and their texts
     std::list<tRunCopy> copies_;
+    // Under the copies lock: the list's state each copy was last loaded from
+    // (a copy the run manager trimmed differs from it), and the list's state
+    // of each key whose copy was running when its key changed (none when the
+    // key was deleted).
+    std::map<std::string, tKeyEntry> loadedStates_;
+    std::map<std::string, std::optional<tKeyEntry>> keyMapEdits_;
     ThreadRegistry threads_;
 
 private:

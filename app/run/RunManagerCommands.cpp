@@ -14,14 +14,18 @@ bool isGroupRoot(const RunItemRef& item) { return item.depth == 0 && item.catego
 
 } // namespace
 
-void RunManagerCommands::start(const RunItemRef& item)
+bool RunManagerCommands::start(const RunItemRef& item)
 {
     if (isGroupRoot(item)) {
         group_.startGroup();
-        return;
+        return false;
     }
-    if (CKeyMapRun* runner = item.depth == 1 ? runnerForItem(runners_, item) : nullptr)
-        runner->startKey(item.keyName);
+    CKeyMapRun* runner = item.depth == 1 ? runnerForItem(runners_, item) : nullptr;
+    if (!runner)
+        return false;
+    const bool changed = runner->isChangedInKeyMap(item.keyName);
+    runner->startKey(item.keyName);
+    return changed;
 }
 
 void RunManagerCommands::stop(const RunItemRef& item)

@@ -17,8 +17,9 @@ public:
     {
     }
 
-    // A key item starts on its runner; the group root starts the group.
-    void start(const RunItemRef& item);
+    // A key item starts on its runner; the group root starts the group. True
+    // when the copy took its key's newer state first (the tree is rebuilt).
+    bool start(const RunItemRef& item);
     // A key item stops; the group root stops the group and its Scenario keys.
     void stop(const RunItemRef& item);
     // After the user agreed: a key item's copy, a frame of a copy, or the

@@ -15,6 +15,8 @@ inline constexpr const char* kGroupItemTime = "No. %s : Run Time %s Min";
 inline constexpr const char* kNoMessageName = "No Message Name";
 inline constexpr const char* kScenarioKeyLabel = "Scenario Key";
 inline constexpr const char* kIgnitionPositions[] = {"Off", "Acc", "Run", "Crank"};
+// After a key item's label while its copy runs an older state of the key.
+inline constexpr const char* kChangedInKeyMap = " (changed in key map)";
 
 // Run manager information pane.
 inline constexpr const char* kTypeSingle = "Single";

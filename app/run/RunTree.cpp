@@ -51,6 +51,13 @@ void addFrames(RunTreeNode& keyItem, const tRunCopy& copy)
 
 RunTreeNode root(const char* label) { return {label, true, {}}; }
 
+std::string keyItemLabel(const CKeyMapRun& runner, const std::string& name, std::string label)
+{
+    if (runner.isChangedInKeyMap(name))
+        label += runtext::kChangedInKeyMap;
+    return label;
+}
+
 } // namespace
 
 std::string groupItemLabel(const tScenarioGroupItem& item)
@@ -76,7 +83,9 @@ std::vector<RunTreeNode> buildRunTree(KeyRunners& runners, const CScenarioGroupR
         const auto copy = runners.ignition.copyOf(std::to_string(position));
         if (!copy)
             continue;
-        RunTreeNode keyItem{runtext::kIgnitionPositions[position], copy->runnerStatus.expanded == 1, {}};
+        RunTreeNode keyItem{keyItemLabel(runners.ignition, copy->name, runtext::kIgnitionPositions[position]),
+                            copy->runnerStatus.expanded == 1,
+                            {}};
         addFrames(keyItem, *copy);
         ignition.children.push_back(std::move(keyItem));
     }
@@ -89,7 +98,8 @@ std::vector<RunTreeNode> buildRunTree(KeyRunners& runners, const CScenarioGroupR
         if (!copy)
             continue;
         const bool single = copy->type == KEY_TYPE_SINGLE;
-        RunTreeNode keyItem{copy->name + " " + (single ? firstMessageName(*copy) : runtext::kScenarioKeyLabel),
+        const std::string label = copy->name + " " + (single ? firstMessageName(*copy) : runtext::kScenarioKeyLabel);
+        RunTreeNode keyItem{keyItemLabel(runners.keyMap, copy->name, label),
                             copy->runnerStatus.expanded == 1,
                             {}};
         if (!single)
@@ -104,7 +114,9 @@ std::vector<RunTreeNode> buildRunTree(KeyRunners& runners, const CScenarioGroupR
         const auto copy = runners.progressive.copyOf(std::to_string(number));
         if (copy)
             progressive.children.push_back(
-                {copy->name + " " + firstMessageName(*copy), copy->runnerStatus.expanded == 1, {}});
+                {keyItemLabel(runners.progressive, copy->name, copy->name + " " + firstMessageName(*copy)),
+                 copy->runnerStatus.expanded == 1,
+                 {}});
     }
     if (!progressive.children.empty())
         roots.push_back(std::move(progressive));

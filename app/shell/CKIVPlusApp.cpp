@@ -214,6 +214,14 @@ void CKIVPlusApp::loadKeysIntoRunners()
     runMessages_.rebuildTree();
 }
 
+void CKIVPlusApp::followKeyLists(bool dropMissing)
+{
+    const std::pair<CKeyMap*, int> sources[] = {{&keyMap_, 0}, {&ignition_, 1}, {&progressive_, 2}};
+    for (const auto& [list, index] : sources)
+        runners_.runnerForList(index)->followKeyList(list->entries(), dropMissing);
+    runMessages_.rebuildTree();
+}
+
 void CKIVPlusApp::disconnectionSequence()
 {
     announcer_.stop();
@@ -325,6 +333,7 @@ bool CKIVPlusApp::openDatabaseWith(int channel, UserPrompt& prompt)
         keyMap_.resolveMessageNames(keyMapDatabases_);
         ignition_.resolveMessageNames(keyMapDatabases_);
         progressive_.resolveProgressiveSignals(keyMapDatabases_);
+        followKeyLists();
         if (view_) {
             view_->databaseLoaded(slot);
             view_->listsChanged();
@@ -352,6 +361,7 @@ bool CKIVPlusApp::openKeyMapFile(const std::string& path)
     if (!loadKeyMapFile(path, mode_, lists(), names_, &keyMapDatabases_, prompt_))
         return false;
     setKeyMapPath(path);
+    followKeyLists(true);
     if (view_) {
         view_->listsChanged();
         view_->showWindow(ShellWindow::Editor);
@@ -624,6 +634,13 @@ void CKIVPlusApp::finishUdsDownload()
 
 bool CKIVPlusApp::close()
 {
+    // Asked before anything is torn down: Cancel, or a save that fails, leaves
+    // the device connected and the keys running.
+    if (hasUnsavedChanges()) {
+        const UserPrompt::Answer answer = prompt_.questionWithCancel(sessiontext::kSaveChanges);
+        if (answer == UserPrompt::Answer::Cancel || (answer == UserPrompt::Answer::Yes && !saveKeyMap()))
+            return false;
+    }
     closing_ = true;
     runEnvironment_.closing.store(true);
     disconnectionSequence();
@@ -631,13 +648,6 @@ bool CKIVPlusApp::close()
     ini_.setValue(kSection, kModeKey, std::to_string(static_cast<int>(mode_)));
     uds_.save(ini_);
     ini_.sync();
-    if (hasUnsavedChanges() && prompt_.question(sessiontext::kSaveChanges) == UserPrompt::Answer::Yes) {
-        if (!saveKeyMap()) {
-            closing_ = false;
-            runEnvironment_.closing.store(false);
-            return false;
-        }
-    }
     if (view_)
         view_->closeGraph();
     pipeline_.shutdown();

@@ -122,6 +122,8 @@ public:
     // those the library dropped when its event store was full and those the
     // trace pipeline dropped.
     std::uint64_t droppedTraceFrames() const;
+    // The frames left out of the trace while the user had pressed Log Stop.
+    std::uint64_t pausedTraceFrames() const { return pipeline_.framesPaused(); }
 
     // Device menu (blocking).
     bool getKeyMap();
@@ -180,6 +182,9 @@ public:
     // Loads every key of the three lists into its runner, ready to start, and
     // has the run manager rebuild its tree.
     void loadKeysIntoRunners();
+    // The runners' copies follow the key lists after they changed (see
+    // CKeyMapRun::followKeyList); dropMissing after another key map was opened.
+    void followKeyLists(bool dropMissing = false);
     DeviceSettings& deviceSettings() { return deviceSettings_; }
     LogSettings& logSettings() { return logSettings_; }
     UdsParameters& udsParameters() { return uds_; }

@@ -86,7 +86,7 @@ void TraceConversionThread::run()
         }
         for (auto& event : batch) {
             if (!tracing_.load(std::memory_order_relaxed)) {
-                dropped_.fetch_add(1, std::memory_order_relaxed);
+                paused_.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
             auto record = std::make_unique<CTraceData>();

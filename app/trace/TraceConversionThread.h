@@ -44,10 +44,11 @@ public:
 
     static constexpr std::chrono::milliseconds kGatherTime{50};
 
-    // Frames converted, and frames dropped because tracing was off or the frame
-    // could not be traced.
+    // Frames converted, frames dropped because they could not be traced, and
+    // frames left out because tracing was off (Log Stop).
     std::uint64_t converted() const { return converted_.load(std::memory_order_relaxed); }
     std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+    std::uint64_t paused() const { return paused_.load(std::memory_order_relaxed); }
 
 private:
     void run();
@@ -69,6 +70,7 @@ private:
     std::uint64_t done_ = 0;    // batches converted and queued
     std::atomic<std::uint64_t> converted_{0};
     std::atomic<std::uint64_t> dropped_{0};
+    std::atomic<std::uint64_t> paused_{0};
     std::thread thread_;
 };
 

@@ -41,6 +41,12 @@ std::uint64_t TracePipeline::framesDropped() const
     return (converter_ ? converter_->dropped() : droppedBefore_) + unposted_.load();
 }
 
+std::uint64_t TracePipeline::framesPaused() const
+{
+    std::lock_guard guard(conversionLock_);
+    return converter_ ? converter_->paused() : pausedBefore_;
+}
+
 void TracePipeline::prepareWindowLocked(TraceViewHost& host)
 {
     CTraceView& view = host.traceView();
@@ -90,6 +96,7 @@ void TracePipeline::stopTracing()
             converter_->quit();
             convertedBefore_ = converter_->converted();
             droppedBefore_ = converter_->dropped();
+            pausedBefore_ = converter_->paused();
             converter_.reset();
         }
     }

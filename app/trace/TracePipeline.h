@@ -56,7 +56,8 @@ public:
     // every automatic log file.
     void setCapacitySetting(int setting) { capacity_.store(traceCapacityForSetting(setting)); }
     int capacity() const { return capacity_.load(); }
-    // Log Start / Log Stop: while off, reported frames are dropped.
+    // Log Start / Log Stop: while off, reported frames are left out (counted
+    // as paused, not as dropped).
     void setTracing(bool on) { tracing_.store(on); }
     bool isTracing() const { return tracing_.load(); }
 
@@ -100,8 +101,10 @@ public:
 
     // Counters for tools and measurements.
     std::uint64_t framesConverted() const;
-    // Frames not traced: tracing off, DLC above 8, or no conversion thread.
+    // Frames lost on the way: DLC above 8, or no conversion thread.
     std::uint64_t framesDropped() const;
+    // Frames left out while tracing was off.
+    std::uint64_t framesPaused() const;
     // Of those, the frames posted while no conversion thread existed.
     std::uint64_t framesUnposted() const { return unposted_.load(); }
     std::uint64_t recordsLogged() const { return logged_.load(); }
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<TraceConversionThread> converter_;
     std::uint64_t convertedBefore_ = 0;
     std::uint64_t droppedBefore_ = 0;
+    std::uint64_t pausedBefore_ = 0;
     std::atomic<std::uint64_t> unposted_{0};
 
     // Wakes the distribution thread when records were queued while it slept

@@ -270,6 +270,67 @@ TEST_F(KeyRunnerTest, ReloadAndRemoveOfARunningKeyWaitForItsThread)
     EXPECT_EQ(ended, 3);
 }
 
+TEST_F(KeyRunnerTest, CopiesFollowTheKeyListAndARunningCopyAtItsNextStart)
+{
+    const tKeyEntry once = key("11", KEY_TYPE_SINGLE, {frame(0, "0x11", "00", "0")});
+    const tKeyEntry periodic = key("12", KEY_TYPE_SINGLE, {frame(0, "0x12", "00", "0", "5")});
+    const tKeyEntry deleted = key("13", KEY_TYPE_SINGLE, {frame(0, "0x13", "00", "0", "5")});
+    const tKeyEntry trimmed = key("15", KEY_TYPE_SCENARIO, {frame(0, "0x15", "00", "0"), frame(1, "0x16", "00", "0")});
+    for (const tKeyEntry& entry :
+         {once, periodic, deleted, key("14", KEY_TYPE_SINGLE, {frame(0, "0x14", "00", "0")}), trimmed})
+        runner.loadKey(entry);
+    runner.removeRunFrame("15", 0);
+    runner.startKey("12");
+    runner.startKey("13");
+    ASSERT_TRUE(eventually([&] { return runner.isKeyRunning("12") == 1 && runner.isKeyRunning("13") == 1; }));
+
+    // 11 and 12 edited to 04, 13 and 14 deleted.
+    std::vector<tKeyEntry> list = {once, periodic, trimmed};
+    for (int i : {0, 1})
+        list[i].frames[0].messageData = "04";
+    runner.followKeyList(list, false);
+    EXPECT_EQ(runner.findRunFrame("11", 0)->messageData, "04");
+    EXPECT_FALSE(runner.isChangedInKeyMap("11"));
+    EXPECT_FALSE(runner.copyOf("14"));
+    for (const char* running : {"12", "13"}) {
+        EXPECT_TRUE(runner.isChangedInKeyMap(running)) << running;
+        EXPECT_EQ(runner.isKeyRunning(running), 1) << running;
+        EXPECT_EQ(runner.findRunFrame(running, 0)->messageData, "00") << running;
+    }
+    // Untouched keys: the copies keep their switches and what the run manager removed.
+    runner.setRepeat("11", false);
+    runner.followKeyList(list, false);
+    EXPECT_EQ(runner.copyOf("11")->runnerStatus.repeat, 0);
+    EXPECT_EQ(runner.copyOf("15")->frames.size(), 1u);
+
+    runner.startKey("12"); // still running: nothing changes
+    EXPECT_EQ(runner.findRunFrame("12", 0)->messageData, "00");
+    runner.stopKey("12");
+    runner.stopKey("13");
+    ASSERT_TRUE(ends("12") && ends("13"));
+    EXPECT_TRUE(runner.isChangedInKeyMap("12"));
+    runner.joinThreads();
+    link.frames.clear();
+    runner.startKey("11");
+    ASSERT_TRUE(ends("11"));
+    runner.startKey("12");
+    EXPECT_FALSE(runner.isChangedInKeyMap("12"));
+    ASSERT_TRUE(eventually([&] { return link.sent().size() >= 3; }));
+    runner.stopKey("12");
+    ASSERT_TRUE(ends("12"));
+    for (const SentFrame& sent : link.sent())
+        EXPECT_EQ(sent.dataLow, 0x04u) << std::hex << sent.id;
+    runner.startKey("13"); // its key is gone: the start removes the copy
+    EXPECT_FALSE(runner.copyOf("13"));
+
+    // Another key map: copies of keys it lacks go even while they run.
+    runner.startKey("12");
+    ASSERT_TRUE(eventually([&] { return runner.isKeyRunning("12") == 1; }));
+    runner.followKeyList({once}, true);
+    EXPECT_EQ(runner.keyNames(), std::vector<std::string>{"11"});
+    EXPECT_EQ(runner.findRunFrame("11", 0)->messageData, "00");
+}
+
 TEST_F(KeyRunnerTest, MissingKeysReadAsNotRunning)
 {
     runner.startKey("99");

@@ -143,6 +143,7 @@ TEST_P(ControllerClose, UnsavedChanges)
 INSTANTIATE_TEST_SUITE_P(Answers, ControllerClose,
                          testing::Values(CloseCase{"Yes", UserPrompt::Answer::Yes, true, true, true, true},
                                          CloseCase{"No", UserPrompt::Answer::No, true, true, true, false},
+                                         CloseCase{"Cancel", UserPrompt::Answer::Cancel, true, true, false, false},
                                          CloseCase{"YesSaveFails", UserPrompt::Answer::Yes, true, false, false, false},
                                          CloseCase{"YesNoXml", UserPrompt::Answer::Yes, false, true, false, false}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -74,7 +74,7 @@ TEST(TracePipeline, EventsReachTheLiveLogAndTheWindows)
         f.pipeline.postEvent(makeEvent(false, 0x200, {}, 0, 2000));
     // The flag is read when the conversion thread takes an event.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (f.pipeline.framesDropped() < 6 && std::chrono::steady_clock::now() < deadline)
+    while (f.pipeline.framesPaused() < 5 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     f.pipeline.setTracing(true);
     f.pipeline.postEvent(makeEvent(false, 0x300, {}, 1, 3000));
@@ -87,7 +87,8 @@ TEST(TracePipeline, EventsReachTheLiveLogAndTheWindows)
     EXPECT_STREQ(log.recordAt(29).timeStamp, "0000:00:00.029000");
     EXPECT_STREQ(log.recordAt(30).messageId, "0x300");
     EXPECT_EQ(f.pipeline.framesConverted(), 31u);
-    EXPECT_EQ(f.pipeline.framesDropped(), 6u);
+    EXPECT_EQ(f.pipeline.framesDropped(), 1u); // posted before the start
+    EXPECT_EQ(f.pipeline.framesPaused(), 5u);
     EXPECT_EQ(f.all.view.itemCount(), 31);
     EXPECT_EQ(f.can1.view.itemCount(), 15);
     EXPECT_EQ(f.can2.view.itemCount(), 16);

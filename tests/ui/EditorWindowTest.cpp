@@ -11,6 +11,9 @@
 #include "editors/MessagePicker.h"
 #include "editors/SearchHintEdit.h"
 #include "keymap/KeyEditTexts.h"
+#include "run/RunItemInfo.h"
+#include "run/RunTexts.h"
+#include "run/ui/CRunManagerDlg.h"
 #include "shell/ShellTexts.h"
 #include "shell/ui/CCommAndModeDlg.h"
 
@@ -417,6 +420,88 @@ TEST_F(EditorWindow, RunAndStopFromTheTreeAgainstTheSimulator)
     for (int i = 0; i < 100 && app().runners().keyMap.isKeyRunning("10"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(app().runners().keyMap.isKeyRunning("10"), 0);
+}
+
+// The run manager's copies follow what the editor does to the keys.
+TEST_F(EditorWindow, RunCopiesFollowEditsAndDeletes)
+{
+    app().switchMode(DeviceMode::Interface);
+    loadDemoDatabase();
+    ASSERT_TRUE(app().openKeyMapFile(KIV_SOURCE_DIR "/examples/demo.kiv"));
+    app().keyMap().findKey("11")->frames[0].periodicInterval = "10";
+    app().loadKeysIntoRunners();
+    ASSERT_TRUE(app().connectPort(shelltext::kSimulatorEntry));
+    CKeyMapRun& runner = app().runners().keyMap;
+    window().action("View/Run Manager")->trigger();
+    auto* manager = static_cast<CRunManagerDlg*>(window().window(ShellWindow::RunManager));
+    const auto managerItem = [manager](const QString& label) -> QTreeWidgetItem* {
+        QCoreApplication::processEvents();
+        const auto found = manager->tree()->findItems(label, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.isEmpty() ? nullptr : found.front();
+    };
+    const auto startInManager = [&](const QString& label) {
+        QTreeWidgetItem* item = managerItem(label);
+        ASSERT_NE(item, nullptr) << label.toStdString();
+        QTreeWidget* tree = manager->tree();
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+        QTest::mouseClick(manager->startButton(), Qt::LeftButton);
+    };
+    const auto editData = [&](const QString& keyLabel, const QString& data) {
+        window().showWindow(ShellWindow::Editor);
+        editor().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+        select(treeItem({"KeyMap", keyLabel}));
+        onDialog<CEditBasicKeyMapDlg>([data](CEditBasicKeyMapDlg& dialog) {
+            QLineEdit* byte = dialog.frameBlock()->byteEdit(0);
+            byte->selectAll();
+            QTest::keyClicks(byte, data);
+            QTest::keyClick(&dialog, Qt::Key_Return);
+        });
+        editor().editSelected();
+    };
+
+    // A stopped copy takes the edit at once.
+    editData("10 Gear_Status", "04");
+    EXPECT_EQ(runner.findRunFrame("10", 0)->messageData, "04");
+    startInManager("10 Gear_Status");
+    EXPECT_EQ(manager->field(ROW_MSG_DATA)->text(), "04");
+
+    // A running copy is marked and takes the edit at its next start.
+    runner.startKey("11");
+    ASSERT_EQ(runner.isKeyRunning("11"), 1);
+    editData("11 Gear_Status", "05");
+    EXPECT_EQ(runner.findRunFrame("11", 0)->messageData, "01");
+    const QString marked = QStringLiteral("11 Gear_Status") + runtext::kChangedInKeyMap;
+    EXPECT_NE(managerItem(marked), nullptr);
+    screenshot(*manager, "run_manager_changed_key");
+    runner.stopKey("11");
+    runner.joinThreads();
+    startInManager(marked);
+    EXPECT_EQ(runner.findRunFrame("11", 0)->messageData, "05");
+    EXPECT_EQ(runner.isKeyRunning("11"), 1);
+    EXPECT_NE(managerItem("11 Gear_Status"), nullptr);
+    EXPECT_EQ(manager->field(ROW_MSG_DATA)->text(), "05");
+    runner.stopKey("11");
+
+    // A deleted key's copy goes.
+    select(treeItem({"KeyMap", "12 Gear_Status"}));
+    prompt.answers.push_back(UserPrompt::Answer::Yes);
+    QTest::keyClick(editor().keyTree(), Qt::Key_Delete);
+    EXPECT_FALSE(runner.copyOf("12"));
+    EXPECT_EQ(managerItem("12 Gear_Status"), nullptr);
+
+    // Another key map drops the copies of keys it lacks; File > New drops all.
+    tKeyEntry extra = *app().keyMap().findKey("13");
+    extra.name = "98";
+    runner.loadKey(extra);
+    ASSERT_TRUE(app().openKeyMapFile(KIV_SOURCE_DIR "/examples/demo.kiv"));
+    EXPECT_FALSE(runner.copyOf("98"));
+    EXPECT_EQ(runner.findRunFrame("10", 0)->messageData, "00");
+    EXPECT_EQ(managerItem("98 Gear_Status"), nullptr);
+    window().action("File/New")->trigger();
+    for (int list = 0; list < 3; ++list)
+        EXPECT_TRUE(app().runners().runnerForList(list)->keyNames().empty()) << list;
 }
 
 TEST_F(EditorWindow, DraggedKeyCarriesItsPayload)

@@ -1,6 +1,7 @@
 // The main window's menu and the port and mode window.
 #include "UiFixture.h"
 
+#include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/ui/CCommAndModeDlg.h"
 
@@ -94,6 +95,26 @@ TEST_F(MainWindow, EnterAndEscapeDoNothingInThePortWindow)
     QTest::keyClick(window().portWindow(), Qt::Key_Return);
     EXPECT_TRUE(window().isVisible());
     EXPECT_TRUE(window().portWindow()->isVisible());
+}
+
+TEST_F(MainWindow, CloseAsksFirstAndCancelKeepsTheWindowAndTheDevice)
+{
+    window().action("Mode/Interface")->trigger();
+    ASSERT_TRUE(app().connectPort(kivplus::shelltext::kSimulatorEntry));
+    ASSERT_TRUE(app().openKeyMapFile(KIV_SOURCE_DIR "/examples/demo.kiv"));
+    app().keyMap().setModified(true);
+    prompt.answers.push_back(kivplus::UserPrompt::Answer::Cancel);
+    window().close();
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown.back().text, kivplus::sessiontext::kSaveChanges);
+    EXPECT_TRUE(window().isVisible());
+    EXPECT_TRUE(app().isConnected());
+    EXPECT_FALSE(app().isClosing());
+
+    prompt.answers.push_back(kivplus::UserPrompt::Answer::No);
+    window().close();
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(app().isConnected());
 }
 
 TEST_F(MainWindow, CloseWritesModeAndArrangement)

@@ -547,14 +547,20 @@ TEST_F(TraceOnSimulator, SendSelectedCopiesTheRangeAndReplaysIt)
 {
     ASSERT_TRUE(all->isVisible());
     waitForRows(all, 12);
+    const std::uint64_t droppedBefore = app().droppedTraceFrames();
     QTest::mouseClick(all->button(QStringLiteral("Log Stop")), Qt::LeftButton);
     EXPECT_FALSE(app().tracePipeline().isTracing());
     QTest::qWait(150);
     EXPECT_TRUE(all->button(QStringLiteral("Send Selected"))->isEnabled());
+    // Frames arriving after Log Stop are counted apart, not as dropped.
+    for (int i = 0; i < 100 && app().pausedTraceFrames() == 0; ++i)
+        QTest::qWait(20);
+    ASSERT_GT(app().pausedTraceFrames(), 0u);
+    EXPECT_EQ(app().droppedTraceFrames(), droppedBefore);
     all->refreshPage();
-    EXPECT_TRUE(all->statusText()->text().endsWith(
-        QStringLiteral("dropped frames: %1").arg(app().tracePipeline().framesDropped())))
-        << all->statusText()->text().toStdString();
+    const QString status = all->statusText()->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("dropped frames: %1, paused: ").arg(droppedBefore)))
+        << status.toStdString();
     saveShot(all, "trace_demo_can_all");
 
     QTableView* list = all->traceList();

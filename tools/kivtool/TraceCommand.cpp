@@ -156,7 +156,7 @@ int runTrace(const kivtool::Args& arguments)
     const kivplus::DeviceSession::TraceHandOver handOver = session.traceHandOver();
     const Count libraryDropped = session.libraryDroppedFrames() - libraryDroppedBefore;
     const Count logged = pipeline.recordsLogged();
-    const Count notConverted = pipeline.framesDropped() - pipeline.framesUnposted();
+    const Count notConverted = pipeline.framesDropped() + pipeline.framesPaused() - pipeline.framesUnposted();
     const Count dropped = libraryDropped + handOver.tooLong + handOver.noTrace + notConverted + leftQueued;
     const Count received = libraryDropped + handOver.reported;
     const std::string& runFolder = pipeline.liveLog().runFolder();

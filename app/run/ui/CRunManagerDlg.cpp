@@ -3,6 +3,7 @@
 #include "run/CScenarioGroupRun.h"
 #include "run/KeyRunners.h"
 #include "run/RunItemRules.h"
+#include "run/RunTexts.h"
 #include "run/RunWindowContext.h"
 #include "run/RunWindowMessages.h"
 
@@ -42,6 +43,17 @@ void setCheckedQuietly(QPushButton* button, bool checked)
     button->setChecked(checked);
 }
 
+// The item's label without the mark of a copy changed in the key map, so that
+// the selection stays on a key whose mark comes or goes.
+QString plainLabel(const QTreeWidgetItem* item)
+{
+    QString label = item->text(0);
+    const QString mark = QString::fromLatin1(runtext::kChangedInKeyMap);
+    if (label.endsWith(mark))
+        label.chop(mark.size());
+    return label;
+}
+
 // Each level's label and place among its siblings, root first.
 std::vector<std::pair<QString, int>> itemPath(QTreeWidgetItem* item)
 {
@@ -49,7 +61,7 @@ std::vector<std::pair<QString, int>> itemPath(QTreeWidgetItem* item)
     for (; item; item = item->parent()) {
         const int index = item->parent() ? item->parent()->indexOfChild(item)
                                          : item->treeWidget()->indexOfTopLevelItem(item);
-        path.insert(path.begin(), {item->text(0), index});
+        path.insert(path.begin(), {plainLabel(item), index});
     }
     return path;
 }
@@ -58,10 +70,10 @@ std::vector<std::pair<QString, int>> itemPath(QTreeWidgetItem* item)
 QTreeWidgetItem* childLabelled(const std::function<QTreeWidgetItem*(int)>& child, int count,
                            const std::pair<QString, int>& step)
 {
-    if (step.second >= 0 && step.second < count && child(step.second)->text(0) == step.first)
+    if (step.second >= 0 && step.second < count && plainLabel(child(step.second)) == step.first)
         return child(step.second);
     for (int i = 0; i < count; ++i)
-        if (child(i)->text(0) == step.first)
+        if (plainLabel(child(i)) == step.first)
             return child(i);
     return nullptr;
 }
@@ -306,7 +318,8 @@ void CRunManagerDlg::openContextMenu(const QPoint& position)
 
 void CRunManagerDlg::startItem()
 {
-    commands_.start(selectedItem());
+    if (commands_.start(selectedItem()))
+        rebuildRunTree();
     commandDone();
 }
 

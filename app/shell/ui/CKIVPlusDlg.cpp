@@ -101,6 +101,7 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
         trace->setContext(&traceContext_);
         trace->setConfigurationModeQuery([this] { return app_.mode() == DeviceMode::Configuration; });
         trace->setDroppedFramesQuery([this] { return app_.droppedTraceFrames(); });
+        trace->setPausedFramesQuery([this] { return app_.pausedTraceFrames(); });
         connect(trace, &CTraceDlg::traceRunRequested, this, [this, trace](int parameter) { traceRun(parameter, trace); });
         connect(trace, &CTraceDlg::clearRequested, this, [this] { app_.traceClear(); });
         connect(trace, &CTraceDlg::sendRangeRequested, this, &CKIVPlusDlg::sendRangeToSendLog);

@@ -56,6 +56,21 @@ UserPrompt::Answer QtUserPrompt::question(const std::string& text)
     });
 }
 
+UserPrompt::Answer QtUserPrompt::questionWithCancel(const std::string& text)
+{
+    return onUiThread([&] {
+        switch (QMessageBox::question(parent_, kCaption, q(text),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    });
+}
+
 std::string QtUserPrompt::chooseOpenFile(const std::string& title, const std::string& filter)
 {
     return chooseOpenFileIn(title, filter, {});

@@ -21,6 +21,7 @@ public:
     void information(const std::string& text) override;
     void error(const std::string& text) override;
     Answer question(const std::string& text) override;
+    Answer questionWithCancel(const std::string& text) override;
     std::string chooseOpenFile(const std::string& title, const std::string& filter) override;
     std::string chooseOpenFileIn(const std::string& title, const std::string& filter,
                                  const std::string& folder) override;

@@ -428,6 +428,8 @@ void CTraceDlg::showStatus()
     QString text = QStringLiteral("%1 entries").arg(view_.hasItems() ? view_.itemCount() : 0);
     if (state_.isLive() && droppedFrames_)
         text += QStringLiteral(", dropped frames: %1").arg(droppedFrames_());
+    if (const std::uint64_t paused = state_.isLive() && pausedFrames_ ? pausedFrames_() : 0; paused > 0)
+        text += QStringLiteral(", paused: %1").arg(paused);
     status_->setText(text);
 }
 

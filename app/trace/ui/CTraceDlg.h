@@ -47,6 +47,8 @@ public:
     // The count of frames lost on their way into the trace, shown in the
     // live windows' status.
     void setDroppedFramesQuery(std::function<std::uint64_t()> query) { droppedFrames_ = std::move(query); }
+    // The frames left out after Log Stop, shown apart when there are any.
+    void setPausedFramesQuery(std::function<std::uint64_t()> query) { pausedFrames_ = std::move(query); }
     // Whether the device is in Configuration mode (the Send Log Data window's Stop rule).
     void setConfigurationModeQuery(std::function<bool()> query) { configurationMode_ = std::move(query); }
 
@@ -145,6 +147,7 @@ private:
     const TraceWindowContext* context_ = nullptr;
     std::function<bool()> configurationMode_;
     std::function<std::uint64_t()> droppedFrames_;
+    std::function<std::uint64_t()> pausedFrames_;
     MessageIdChooser chooser_;
     std::atomic<bool> refreshPosted_{false};
     LiveWindowShown shown_;   // live windows only
