@@ -8,6 +8,7 @@
 //
 //   replay_timing [FRAMES]
 #include "PauseWatcher.h"
+#include "Percentile.h"
 
 #include "device/DeviceSession.h"
 #include "device/SessionReplayLink.h"
@@ -29,18 +30,12 @@
 #include <cstdlib>
 #include <vector>
 
+using benchsupport::percentile;
+
 using namespace kivplus;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 void report(const char* title, const std::vector<double>& offsets)
 {

@@ -19,6 +19,7 @@
 #include "device/DeviceSession.h"
 
 #include "PauseWatcher.h"
+#include "Percentile.h"
 #include "Simulator.h"
 
 #include "kiv/KIVMessages.h"
@@ -33,6 +34,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using benchsupport::percentile;
 
 using namespace kivplus;
 
@@ -90,13 +93,6 @@ std::vector<double> dueTimes(const tKeyEntry& key, const std::vector<double>& re
         due.push_back(passIndex * passLength + inPass);
     }
     return due;
-}
-
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[at];
 }
 
 void measure(const char* title, const tKeyEntry& key, int seconds, bool busy)

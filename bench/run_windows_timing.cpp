@@ -19,6 +19,7 @@
 #include "shell/ui/CKIVPlusDlg.h"
 
 #include "PauseWatcher.h"
+#include "Percentile.h"
 #include "Simulator.h"
 
 #include "kiv/KIVMessages.h"
@@ -38,6 +39,8 @@
 #include <thread>
 #include <vector>
 
+using benchsupport::percentile;
+
 using namespace kivplus;
 using benchsupport::PauseWatcher;
 using Clock = PauseWatcher::Clock;
@@ -52,14 +55,6 @@ public:
     void stop() override {}
     kivsim::Simulator sim;
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 struct Sample {
     Clock::time_point at;

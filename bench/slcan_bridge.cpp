@@ -9,6 +9,7 @@
 //
 //   slcan_bridge [SECONDS] [RATE_PER_CHANNEL] [IDLE_SECONDS]
 #include "PauseWatcher.h"
+#include "Percentile.h"
 
 #include "Simulator.h"
 
@@ -36,19 +37,13 @@
 #include <thread>
 #include <vector>
 
+using benchsupport::percentile;
+
 extern char** environ;
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 void report(const char* title, const std::vector<double>& values)
 {

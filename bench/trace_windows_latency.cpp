@@ -12,6 +12,7 @@
 //
 //   trace_windows_latency [SECONDS] [RATE] [signals|hidden]
 #include "PauseWatcher.h"
+#include "Percentile.h"
 #include "TraceBenchSupport.h"
 
 #include "database/CMsgSignal.h"
@@ -39,6 +40,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+using benchsupport::percentile;
 
 using namespace kivplus;
 using Clock = std::chrono::steady_clock;
@@ -82,14 +85,6 @@ struct TimedApplication : QApplication {
         std::printf("\n");
     }
 };
-
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1) + 0.5)];
-}
 
 long statusKilobytes(const char* key)
 {
