@@ -1,6 +1,7 @@
 // kivtool sim as a separate program: the first line names the pty, the
 // device answers there, and SIGTERM ends it with status 0.
 #include "kiv/KIV.h"
+#include "ChildOutput.h"
 #include "kiv/KIVMessages.h"
 
 #include "TestPaths.h"
@@ -21,29 +22,14 @@
 #include <iterator>
 #include <vector>
 
+using e2etest::readLine;
+
 extern char** environ;
 
 using namespace KIVCommon;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Reads one line from fd, waiting at most timeout.
-std::string readLine(int fd, std::chrono::milliseconds timeout)
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char c;
-        if (read(fd, &c, 1) != 1 || c == '\n')
-            break;
-        line += c;
-    }
-    return line;
-}
 
 TEST(KivtoolSim, PrintsItsPtyAnswersAndEndsOnSigterm)
 {

@@ -2,6 +2,7 @@
 // the virtual device behind it looping frames back on the other channel;
 // the device going away ends the bridge with status 1.
 #include "Simulator.h"
+#include "ChildOutput.h"
 
 #include "TestPaths.h"
 
@@ -21,6 +22,9 @@
 #include <unistd.h>
 #include <vector>
 
+using e2etest::readLine;
+using e2etest::readUntilClosed;
+
 extern char** environ;
 
 using namespace std::chrono_literals;
@@ -33,40 +37,6 @@ std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3
 bool havePythonCanAndSerial()
 {
     return std::system((python() + " -c 'import can, serial' >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Reads what fd gives until it closes or the time is over.
-std::string readAll(int fd, std::chrono::milliseconds timeout)
-{
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char bytes[4096];
-        const ssize_t n = read(fd, bytes, sizeof bytes);
-        if (n <= 0)
-            break;
-        text.append(bytes, static_cast<std::size_t>(n));
-    }
-    return text;
-}
-
-std::string readLine(int fd, std::chrono::milliseconds timeout)
-{
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char c;
-        if (read(fd, &c, 1) != 1 || c == '\n')
-            break;
-        line += c;
-    }
-    return line;
 }
 
 // The exit status of the child, or -1 when it did not end in time.
@@ -156,8 +126,8 @@ TEST(SlcanEndToEnd, PythonCanOnBothLinesUntilTheDeviceGoes)
 
     sim.device().hangUp();
     EXPECT_EQ(waitExit(pid, 20000ms), 1);
-    const std::string output = readAll(out[0], 2000ms);
-    const std::string errors = readAll(err[0], 2000ms);
+    const std::string output = readUntilClosed(out[0], 2000ms);
+    const std::string errors = readUntilClosed(err[0], 2000ms);
     close(out[0]);
     close(err[0]);
     EXPECT_NE(errors.find("the device is no longer connected"), std::string::npos) << errors;

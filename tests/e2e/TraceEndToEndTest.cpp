@@ -3,6 +3,7 @@
 // automatic log files, named from the database of its channel. Once through the
 // session and the pipeline in this process, once through kivtool trace.
 #include "SessionFixture.h"
+#include "ChildOutput.h"
 #include "TestPaths.h"
 
 #include "database/CMsgSignal.h"
@@ -24,6 +25,8 @@
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+using e2etest::readUntilClosed;
 
 extern char** environ;
 
@@ -137,24 +140,6 @@ TEST_F(TraceEndToEnd, EveryFrameSentIsLoggedAndNamedFromItsChannel)
     const DeviceSession::TraceHandOver handOver = session.traceHandOver();
     EXPECT_EQ(handOver.reported, sent);
     EXPECT_EQ(handOver.handedOver, sent);
-}
-
-// Reads what the program writes until it closes its end.
-std::string readUntilClosed(int fd, std::chrono::milliseconds timeout)
-{
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0)
-            continue;
-        char buffer[512];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        text.append(buffer, std::size_t(n));
-    }
-    return text;
 }
 
 std::uint64_t numberAfter(const std::string& text, const std::string& label)
