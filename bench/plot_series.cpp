@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,15 @@ using namespace kivplus;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// CPU time of the calling thread: what the extraction cost, apart from the
+// time other programs took the processor.
+double threadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 double millisecondsSince(Clock::time_point start)
 {
@@ -95,6 +105,7 @@ int main(int argc, char** argv)
 
     benchsupport::PauseWatcher watcher;
     const Clock::time_point start = Clock::now();
+    const double cpuStart = threadCpuMilliseconds();
     std::vector<std::unique_ptr<SignalSeries>> series;
     std::vector<SignalSeries*> all;
     for (const tDbMessage& message : database.messages) {
@@ -103,6 +114,7 @@ int main(int argc, char** argv)
     }
     SignalSeries::extendAll(view, all);
     const Clock::time_point end = Clock::now();
+    const double extractionCpu = threadCpuMilliseconds() - cpuStart;
     const double extraction = std::chrono::duration<double, std::milli>(end - start).count();
     std::size_t samples = 0;
     std::vector<PlotSignal> plots;
@@ -115,8 +127,9 @@ int main(int argc, char** argv)
     getloadavg(load, 3);
     std::printf("%d records, 4 signals, %zu samples (load average %.2f %.2f %.2f)\n", records, samples, load[0], load[1],
                 load[2]);
-    std::printf("extract the series: %.1f ms (%.1f ms outside %zu pauses); series memory %.1f MB\n", extraction,
-                extraction - watcher.pausedBetween(start, end) * 1000, watcher.pauses().size(), bytes / 1e6);
+    std::printf("extract the series: %.1f ms (%.1f ms outside %zu pauses, %.1f ms of CPU); series memory %.1f MB\n",
+                extraction, extraction - watcher.pausedBetween(start, end) * 1000, watcher.pauses().size(),
+                extractionCpu, bytes / 1e6);
     const auto [first, last] = plotTimeRange(plots);
     std::printf("repaint 1920x1080, median of 7: full zoom-out (%.0f s) %.2f ms, one second %.2f ms, 10 ms %.2f ms\n",
                 last - first, repaint(plots, first, last), repaint(plots, 100, 101), repaint(plots, 100, 100.01));

@@ -142,6 +142,20 @@ void decodeMessage(const tDbMessage& message, const std::uint8_t* data, std::siz
     }
 }
 
+std::optional<double> decodeSignalValue(const tDbMessage& message, const tDbSignal& signal, const std::uint8_t* data,
+                                        std::size_t size)
+{
+    FrameWords frameWords;
+    const FrameWords* words = nullptr;
+    if (size <= 8) {
+        frameWords = wordsOf(data, size);
+        words = &frameWords;
+    }
+    if (!signalInData(signal, size) || (signal.multiplexor >= 0 && !selected(message, signal, data, size, words, 0)))
+        return std::nullopt;
+    return physicalOf(signal, rawBits(signal, data, size, words));
+}
+
 std::string shortestDecimal(double value)
 {
     char buffer[32];

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -29,6 +30,11 @@ bool signalInData(const tDbSignal& signal, std::size_t size);
 // appended to out.
 void decodeMessage(const tDbMessage& message, const std::uint8_t* data, std::size_t size,
                    std::vector<PhysicalValue>& out);
+
+// The physical value of one signal of the message in the data; none when the
+// frame does not hold it (too short, or its multiplexor selects another).
+std::optional<double> decodeSignalValue(const tDbMessage& message, const tDbSignal& signal, const std::uint8_t* data,
+                                        std::size_t size);
 
 // The shortest decimal that reads back to the same double ("87.25", "0.1").
 std::string shortestDecimal(double value);

@@ -18,28 +18,47 @@ std::vector<AxisLabel> valueNames(const tDbSignal& signal)
     return names;
 }
 
+namespace {
+
+std::string numberText(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+} // namespace
+
 std::vector<AxisLabel> valueAxisLabels(const std::vector<AxisLabel>& names, double low, double high, int maxLabels)
 {
-    std::vector<AxisLabel> labels;
-    if (names.empty()) {
-        for (double tick : axisTicks(low, high, maxLabels)) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.6g", tick);
-            labels.push_back({tick, text});
-        }
-        return labels;
-    }
     std::vector<AxisLabel> inside;
     for (const AxisLabel& name : names) {
         if (name.value >= low && name.value <= high)
             inside.push_back(name);
     }
-    const std::size_t limit = std::size_t(std::max(1, maxLabels));
-    if (inside.size() <= limit)
-        return inside;
-    const std::size_t step = (inside.size() + limit - 1) / limit;
-    for (std::size_t i = 0; i < inside.size(); i += step)
-        labels.push_back(inside[i]);
+    const double spacing = (high - low) / std::max(1, maxLabels);
+    std::vector<AxisLabel> labels;
+    const bool namesCoverRange = !inside.empty() && inside.back().value - inside.front().value >= (high - low) / 2;
+    if (namesCoverRange) {
+        // Names no closer than a label's share of the axis, so none is
+        // written over another.
+        for (const AxisLabel& name : inside) {
+            if (labels.empty() || name.value - labels.back().value >= spacing * (1 - 1e-9))
+                labels.push_back(name);
+        }
+        return labels;
+    }
+    // Numbers, with the name beside a number that has one: names bunched in
+    // a small part of the axis would be written over each other.
+    for (double tick : axisTicks(low, high, maxLabels)) {
+        std::string text = numberText(tick);
+        const auto named = std::find_if(inside.begin(), inside.end(), [&](const AxisLabel& name) {
+            return std::fabs(name.value - tick) <= spacing * 1e-6;
+        });
+        if (named != inside.end())
+            text += " " + named->text;
+        labels.push_back({tick, std::move(text)});
+    }
     return labels;
 }
 

@@ -26,9 +26,11 @@ struct AxisLabel {
 // without a value table.
 std::vector<AxisLabel> valueNames(const tDbSignal& signal);
 
-// The labels of a value axis over [low, high]: the names inside the range
-// when there are any (every name when they fit maxLabels, else evenly
-// thinned), otherwise numbered ticks (axisTicks).
+// The labels of a value axis over [low, high] with room for maxLabels: the
+// names inside the range when they spread over at least half of it (thinned
+// so that no two are closer than a label's share of the axis), otherwise
+// numbered ticks (axisTicks), a tick at a named value with its name beside
+// the number.
 std::vector<AxisLabel> valueAxisLabels(const std::vector<AxisLabel>& names, double low, double high, int maxLabels);
 
 // The minimum and maximum of the non-empty columns; none when all are empty.

@@ -1,6 +1,7 @@
 #include "trace/RecordSignals.h"
 
 #include "trace/CTraceData.h"
+#include "trace/HexDigits.h"
 #include "trace/TraceMessageLookup.h"
 
 namespace kivplus {
@@ -10,13 +11,7 @@ std::size_t recordDataBytes(const CTraceData& record, std::uint8_t (&bytes)[8])
     std::size_t count = 0;
     int high = -1;
     for (char c : record.dataTextView()) {
-        int v = -1;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
+        const int v = hexValue(c);
         if (v < 0)
             continue;
         if (high < 0) {

@@ -8,8 +8,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace kivplus {
+
+// The data bytes and time of a record, read from its texts the first time
+// they are asked for.
+class SignalSeries::RecordSample {
+public:
+    explicit RecordSample(const CTraceData& record) : record_(record) {}
+    const std::uint8_t* bytes()
+    {
+        readBytes();
+        return bytes_;
+    }
+    std::size_t size()
+    {
+        readBytes();
+        return size_;
+    }
+    double seconds()
+    {
+        if (!seconds_)
+            seconds_ = double(microsecondsOfTimeText(record_.timeStampText())) / 1e6;
+        return *seconds_;
+    }
+
+private:
+    void readBytes()
+    {
+        if (!bytesRead_) {
+            size_ = recordDataBytes(record_, bytes_);
+            bytesRead_ = true;
+        }
+    }
+
+    const CTraceData& record_;
+    std::uint8_t bytes_[8] = {};
+    std::size_t size_ = 0;
+    bool bytesRead_ = false;
+    std::optional<double> seconds_;
+};
 
 SignalSeries::SignalSeries(int channel, const MessageIndex& index, const tDbMessage& message, const tDbSignal& signal)
     : channel_(channel), index_(&index), message_(&message), signal_(&signal)
@@ -24,6 +65,46 @@ void SignalSeries::extendAll(const CTraceView& view, const std::vector<SignalSer
     int start = count;
     for (const SignalSeries* s : series)
         start = std::min(start, s->taken_);
+    reserveFor(series, count);
+    const bool fromOneEntry = std::all_of(series.begin(), series.end(),
+                                          [start](const SignalSeries* s) { return s->taken_ == start; });
+    if (!fromOneEntry || count - start < kSplitEntries || std::thread::hardware_concurrency() < 2) {
+        walk(view, series, count);
+        return;
+    }
+    // A long walk is cut in two halves read at the same time; the second
+    // half's samples are then appended behind the first's.
+    const int middle = start + (count - start) / 2;
+    std::vector<SignalSeries> later;
+    later.reserve(series.size());
+    std::vector<SignalSeries*> laterSeries;
+    for (const SignalSeries* s : series) {
+        later.emplace_back(s->channel_, *s->index_, *s->message_, *s->signal_);
+        later.back().taken_ = middle;
+        laterSeries.push_back(&later.back());
+    }
+    reserveFor(laterSeries, count);
+    std::thread worker;
+    try {
+        worker = std::thread(walk, std::cref(view), std::cref(laterSeries), count);
+    } catch (const std::system_error&) {
+        walk(view, laterSeries, count);
+    }
+    walk(view, series, middle);
+    if (worker.joinable())
+        worker.join();
+    for (std::size_t i = 0; i < series.size(); ++i) {
+        SignalSeries& s = *series[i];
+        if (s.taken_ != middle)
+            continue;   // the view ended before the middle
+        for (std::size_t k = 0; k < later[i].times_.size(); ++k)
+            s.append(later[i].times_[k], later[i].values_[k]);
+        s.taken_ = later[i].taken_;
+    }
+}
+
+void SignalSeries::reserveFor(const std::vector<SignalSeries*>& series, int count)
+{
     // Room for every new entry, so that the samples are never copied while
     // they grow (pages beyond what is used are never touched).
     for (SignalSeries* s : series) {
@@ -31,20 +112,37 @@ void SignalSeries::extendAll(const CTraceView& view, const std::vector<SignalSer
         s->times_.reserve(s->times_.size() + added);
         s->values_.reserve(s->values_.size() + added);
     }
-    for (int i = start; i < count; ++i) {
+}
+
+void SignalSeries::walk(const CTraceView& view, const std::vector<SignalSeries*>& series, int end)
+{
+    int start = end;
+    for (const SignalSeries* s : series)
+        start = std::min(start, s->taken_);
+    for (int i = start; i < end; ++i) {
         const CTraceData* record = view.recordOf(i);
         if (!record)
             break;
-        // The channel and identifier are read once for every series.
+        // The channel, identifier, message, data and time of a record are
+        // read once, however many series take it.
         const int channel = record->channelLength == 1 ? record->channel[0] - '0' : 0;
         const std::optional<std::uint32_t> id = channel == 1 || channel == 2 ? recordIdentifier(*record) : std::nullopt;
         const bool extended = record->extendedText() == "Y";
+        RecordSample sample(*record);
+        const MessageIndex* lookedUpIn = nullptr;
+        const tDbMessage* message = nullptr;
         for (SignalSeries* s : series) {
             if (s->taken_ > i)
                 continue;
             s->taken_ = i + 1;
-            if (id && s->channel_ == channel && s->index_->find(*id, extended) == s->message_)
-                s->takeMatching(*record);
+            if (!id || s->channel_ != channel)
+                continue;
+            if (s->index_ != lookedUpIn) {
+                lookedUpIn = s->index_;
+                message = lookedUpIn->find(*id, extended);
+            }
+            if (message == s->message_)
+                s->takeMatching(sample);
         }
     }
 }
@@ -54,20 +152,16 @@ void SignalSeries::take(const CTraceData& record)
     if (record.channelLength != 1 || record.channel[0] != char('0' + channel_))
         return;
     const auto id = recordIdentifier(record);
-    if (id && index_->find(*id, record.extendedText() == "Y") == message_)
-        takeMatching(record);
+    if (id && index_->find(*id, record.extendedText() == "Y") == message_) {
+        RecordSample sample(record);
+        takeMatching(sample);
+    }
 }
 
-void SignalSeries::takeMatching(const CTraceData& record)
+void SignalSeries::takeMatching(RecordSample& sample)
 {
-    std::uint8_t bytes[8] = {};
-    const std::size_t size = recordDataBytes(record, bytes);
-    decoded_.clear();
-    decodeMessage(*message_, bytes, size, decoded_);
-    for (const PhysicalValue& value : decoded_) {
-        if (value.signal == signal_)
-            append(double(microsecondsOfTimeText(record.timeStampText())) / 1e6, value.value);
-    }
+    if (const std::optional<double> value = decodeSignalValue(*message_, *signal_, sample.bytes(), sample.size()))
+        append(sample.seconds(), *value);
 }
 
 void SignalSeries::append(double seconds, double value)

@@ -31,7 +31,8 @@ public:
     // Takes the view entries from the first not taken yet up to its count.
     void extend(const CTraceView& view) { extendAll(view, {this}); }
     // The same for several series in one walk over the view (a record is
-    // read once, however many series take it).
+    // read once, however many series take it). A long walk runs on two
+    // threads.
     static void extendAll(const CTraceView& view, const std::vector<SignalSeries*>& series);
     // Takes one record: a sample when it is the message on the channel and
     // holds the signal (a log streamed without a view).
@@ -51,11 +52,17 @@ public:
     Extremes extremes(std::size_t first, std::size_t last) const;
 
 private:
+    // Entries from which a walk over the view is shared by two threads.
+    static constexpr int kSplitEntries = 200000;
+
+    class RecordSample;
+    static void reserveFor(const std::vector<SignalSeries*>& series, int count);
+    // Takes the view entries from each series' first not taken yet up to end.
+    static void walk(const CTraceView& view, const std::vector<SignalSeries*>& series, int end);
     // Takes a record of the series' message and channel.
-    void takeMatching(const CTraceData& record);
+    void takeMatching(RecordSample& sample);
 
     int channel_ = 0;
-    std::vector<PhysicalValue> decoded_;   // reused by take()
     const MessageIndex* index_ = nullptr;
     const tDbMessage* message_ = nullptr;
     const tDbSignal* signal_ = nullptr;

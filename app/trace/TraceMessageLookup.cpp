@@ -2,7 +2,7 @@
 
 #include "database/DatabaseChannels.h"
 #include "trace/CTraceData.h"
-
+#include "trace/HexDigits.h"
 
 namespace kivplus {
 
@@ -14,14 +14,8 @@ std::optional<std::uint32_t> recordIdentifier(const CTraceData& record)
     std::uint32_t value = 0;
     int digits = 0;
     for (char c : id) {
-        int v;
-        if (c >= '0' && c <= '9')
-            v = c - '0';
-        else if (c >= 'a' && c <= 'f')
-            v = c - 'a' + 10;
-        else if (c >= 'A' && c <= 'F')
-            v = c - 'A' + 10;
-        else
+        const int v = hexValue(c);
+        if (v < 0)
             return std::nullopt;
         if (++digits > 8)
             return std::nullopt;

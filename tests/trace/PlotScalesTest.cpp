@@ -31,6 +31,7 @@ TEST(PlotScales, ValueAxisLabelsAreNamesInsideTheRangeOrNumbers)
     const std::vector<AxisLabel> names = valueNames(gear);
     EXPECT_EQ(joined(names), "Park@1 Reverse@3 Drive@5 Sport@7");   // physical values, rising
 
+    const std::vector<AxisLabel> bunched = {{0, "Off"}, {1, "On"}, {2, "Error"}};
     struct Case {
         double low, high;
         int maxLabels;
@@ -40,8 +41,12 @@ TEST(PlotScales, ValueAxisLabelsAreNamesInsideTheRangeOrNumbers)
         {0, 8, 10, names, "Park@1 Reverse@3 Drive@5 Sport@7"},
         {2, 6, 10, names, "Reverse@3 Drive@5"},   // only those on the shown range
         {0, 8, 2, names, "Park@1 Drive@5"},       // too many for the lane: thinned evenly
-        {4, 4.5, 10, names, ""},                  // none inside
+        {4, 4.5, 2, names, "4@4 4.5@4"},          // none inside: numbers
         {0, 10, 3, {}, "0@0 5@5 10@10"},          // no names: numbered ticks
+        // Names bunched in a corner of a wide range: numbers, the name beside
+        // the number that has one, never names written over each other.
+        {-134, 133, 8, bunched, "-100@-100 -50@-50 0 Off@0 50@50 100@100"},
+        {0, 10, 4, {{0, "A"}, {0.5, "B"}, {1, "C"}, {9, "D"}, {10, "E"}}, "A@0 D@9"},   // names too close: thinned
     };
     for (const Case& c : cases)
         EXPECT_EQ(joined(valueAxisLabels(c.names, c.low, c.high, c.maxLabels)), c.expected) << c.low << " " << c.high;

@@ -7,10 +7,12 @@
 #include "trace/CTraceLog.h"
 #include "trace/CTraceView.h"
 #include "trace/SignalSeries.h"
+#include "trace/TraceConversion.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -169,6 +171,40 @@ TEST(SignalSeries, ExtractsTheSignalOfItsMessageAndChannelAndExtends)
     series.extend(view);
     EXPECT_EQ(series.values(), (std::vector<double>{5.0, 10.0, 15.0}));
     EXPECT_EQ(series.takenEntries(), 6);
+}
+
+TEST(SignalSeries, ALongWalkOnTwoThreadsTakesWhatOneRecordAtATimeTakes)
+{
+    CMsgSignal database;
+    ASSERT_TRUE(database.importDbcBytes("BO_ 256 Speed: 2 X\n SG_ Value : 0|16@1- (0.5,0) [0|0] \"km/h\" X\n"));
+    const MessageIndex index(database);
+    const tDbMessage& speed = database.messages[0];
+    const int records = 250001;   // beyond the length that is read on two threads, odd
+    CTraceLog log;
+    ASSERT_TRUE(log.allocate(records, false));
+    for (int i = 0; i < records; ++i) {
+        char time[18], data[8];
+        formatTraceTime(std::uint64_t(i) * 1000, time);
+        std::snprintf(data, sizeof data, "%02X %02X", (i * 7) & 0xFF, (i >> 8) & 0xFF);
+        log.add(tracetest::makeRecord(time, "Rx", i % 3 == 0 ? "2" : "1", "N", "0x100", "2", data));
+    }
+    CTraceView view;
+    ASSERT_TRUE(view.allocateItems(records));
+    view.attachLog(&log);
+    view.rebuild();
+
+    SignalSeries first(1, index, speed, speed.signalList[0]), second(2, index, speed, speed.signalList[0]);
+    SignalSeries::extendAll(view, {&first, &second});
+    for (SignalSeries* walked : {&first, &second}) {
+        SignalSeries oneByOne(walked == &first ? 1 : 2, index, speed, speed.signalList[0]);
+        for (int i = 0; i < records; ++i)
+            oneByOne.take(log.recordAt(i));
+        EXPECT_EQ(walked->times(), oneByOne.times());
+        EXPECT_EQ(walked->values(), oneByOne.values());
+        EXPECT_EQ(walked->takenEntries(), records);
+        const double end = oneByOne.times().back() + 1;
+        EXPECT_EQ(drawn(decimate(*walked, 0, end, 97)), drawn(decimate(oneByOne, 0, end, 97)));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "database/DatabaseChannels.h"
 #include "trace/CTraceView.h"
 #include "trace/PlotScales.h"
+#include "trace/PlotTexts.h"
 #include "trace/plot/PlotDrawing.h"
 
 #include <QComboBox>
@@ -122,12 +123,11 @@ private:
 CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<PlotSource> sources, QWidget* parent)
     : QDialog(parent), sources_(std::move(sources)), view_(sources_.front().view), search_(new QLineEdit), list_(new QTreeWidget),
       plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this)),
-      overlaidButton_(new QRadioButton(QStringLiteral("Overlaid"))), sourceBox_(new QComboBox)
+      overlaidButton_(new QRadioButton(QString(plottext::kOverlaid))), sourceBox_(new QComboBox)
 {
-    setWindowTitle(QStringLiteral("Signal Plot"));
-    search_->setPlaceholderText(QStringLiteral("Search"));
-    list_->setHeaderLabels({QStringLiteral("Message"), QStringLiteral("Signal"), QStringLiteral("Unit"),
-                            QStringLiteral("Ch")});
+    setWindowTitle(plottext::kWindowTitle);
+    search_->setPlaceholderText(plottext::kSearch);
+    list_->setHeaderLabels({plottext::kMessageColumn, plottext::kSignalColumn, plottext::kUnitColumn, plottext::kChannelColumn});
     list_->setRootIsDecorated(false);
     list_->setColumnWidth(0, 130);
     list_->setColumnWidth(1, 130);
@@ -142,13 +142,13 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<Pl
     });
     connect(list_, &QTreeWidget::itemChanged, this, [this] { rebuildChosen(); });
 
-    auto* fit = new QPushButton(QStringLiteral("Fit All"));
-    auto* png = new QPushButton(QStringLiteral("Export PNG..."));
-    auto* csv = new QPushButton(QStringLiteral("Export CSV..."));
+    auto* fit = new QPushButton(plottext::kFitAll);
+    auto* png = new QPushButton(plottext::kExportPng);
+    auto* csv = new QPushButton(plottext::kExportCsv);
     connect(fit, &QPushButton::clicked, this, &CSignalPlotDlg::fitAll);
     connect(png, &QPushButton::clicked, this, &CSignalPlotDlg::exportPng);
     connect(csv, &QPushButton::clicked, this, &CSignalPlotDlg::exportCsv);
-    auto* lanes = new QRadioButton(QStringLiteral("Lanes"));
+    auto* lanes = new QRadioButton(plottext::kLanes);
     lanes->setChecked(true);
     connect(overlaidButton_, &QRadioButton::toggled, this, &CSignalPlotDlg::setOverlaid);
     readout_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -157,7 +157,7 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<Pl
         sourceBox_->addItem(source.name);
     connect(sourceBox_, &QComboBox::currentIndexChanged, this, &CSignalPlotDlg::setSource);
     auto* sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(new QLabel(QStringLiteral("Records of:")));
+    sourceRow->addWidget(new QLabel(plottext::kRecordsOf));
     sourceRow->addWidget(sourceBox_, 1);
 
     auto* left = new QVBoxLayout;
@@ -396,22 +396,21 @@ std::vector<PlotSignal> CSignalPlotDlg::plotSignals() const
 
 void CSignalPlotDlg::exportPng()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export PNG"), {},
-                                                      QStringLiteral("PNG image (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, plottext::kExportPngTitle, {}, plottext::kPngFilter);
     if (!path.isEmpty() && !plot_->grab().save(path, "PNG"))
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot write %1").arg(path));
+        QMessageBox::warning(this, windowTitle(), plottext::kCannotWrite + path);
 }
 
 void CSignalPlotDlg::exportCsv()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Export CSV"), {}, QStringLiteral("CSV file (*.csv)"));
+        QFileDialog::getSaveFileName(this, plottext::kExportCsvTitle, {}, plottext::kCsvFilter);
     if (path.isEmpty())
         return;
     QFile file(path);
     const QByteArray csv = csvOfShownRange().toUtf8();
     if (!file.open(QIODevice::WriteOnly) || file.write(csv) != csv.size() || !file.flush())
-        QMessageBox::warning(this, windowTitle(), QStringLiteral("Cannot write %1").arg(path));
+        QMessageBox::warning(this, windowTitle(), plottext::kCannotWrite + path);
 }
 
 } // namespace kivplus

@@ -2,6 +2,7 @@
 
 #include "database/CMsgSignal.h"
 #include "database/PhysicalValues.h"
+#include "trace/PlotTexts.h"
 #include "trace/RecordSignals.h"
 #include "trace/SignalGraph.h"
 #include "trace/ui/TraceWindowContext.h"
@@ -52,7 +53,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
             [this](QTreeWidgetItem* item) { openGraph(signals_->indexOfTopLevelItem(item)); });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
-    QPushButton* plot = buttons->addButton(QStringLiteral("Plot Signal..."), QDialogButtonBox::ActionRole);
+    QPushButton* plot = buttons->addButton(plottext::kPlotSignalButton, QDialogButtonBox::ActionRole);
     plot->setEnabled(context_.openPlot != nullptr);
     connect(plot, &QPushButton::clicked, this, [this] {
         openPlot(signals_->currentItem() ? signals_->indexOfTopLevelItem(signals_->currentItem()) : 0);
