@@ -250,7 +250,7 @@ private:
         // The DLC is one hexadecimal digit; 9 to F of a classic frame mean 8 bytes.
         const int dlc = dlcToken.size() == 1 ? hexValue(dlcToken[0]) : -1;
         const bool frame = isIdentifierToken(id) && (direction == "Tx" || direction == "Rx");
-        const bool remote = frame && kind == "r" && (dlcToken.empty() || dlc >= 0);
+        const bool remote = frame && kind == "r";
         if (!frame || (!remote && (kind != "d" || dlc < 0))) {
             if (!(id == "Statistic:" || id == "Status:"))
                 report_.unread(lineNumber_);
@@ -268,10 +268,11 @@ private:
         record.setExtended(extendedId ? "Y" : "N");
         record.setDirection(direction == "Tx" ? "Tx" : "Rx");
         if (remote) {
-            const char dlcText[2] = {dlc > 0 ? dlcToken[0] : '0', 0};
+            // The requested length is optional; details such as "Length = 1" may follow at once.
+            const char dlcText[2] = {dlc > 0 ? char(std::toupper(dlcToken[0])) : '0', 0};
             record.setDlcText(dlcText);
             extra.setStatus(kRemoteFrameStatus);
-            if (dlcToken.empty())
+            if (dlc < 0)
                 cursor = afterKind;
             extra.setValue(cursor.rest(kValueLimit));
             return {};

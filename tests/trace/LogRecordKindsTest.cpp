@@ -75,8 +75,10 @@ TEST(LogRecordKinds, AscReadsEveryLineKind)
               "0000:00:01.100000|Rx|2|Y|0x12|F|01 02 03 04 05 06 07 08|||Length = 3"},
              {}},
             {"remote frames",
-             kAscHeader + "   2.000000 2  100  Tx  r\r\n   2.100000 1  1ABx  Rx  r 4\r\n",
-             {"0000:00:02.000000|Tx|2|N|0x100|0|||Remote|", "0000:00:02.100000|Rx|1|Y|0x1AB|4|||Remote|"},
+             kAscHeader + "   2.000000 2  100  Tx  r\r\n   2.100000 1  1ABx  Rx  r 4\r\n"
+                          "   2.200000 1  200  Tx  r Length = 1704000 BitCount = 145\r\n",
+             {"0000:00:02.000000|Tx|2|N|0x100|0|||Remote|", "0000:00:02.100000|Rx|1|Y|0x1AB|4|||Remote|",
+              "0000:00:02.200000|Tx|1|N|0x200|0|||Remote|Length = 1704000 BitCount = 145"},
              {}},
             {"error frames in their three forms",
              kAscHeader + "   3.000000 1  ErrorFrame\r\n"
