@@ -398,7 +398,9 @@ public:
             std::snprintf(text, sizeof text, "%11s %s  %s\r\n", time.c_str(), r.channel, value.c_str());
         } else {
             std::string id(r.messageIdText().substr(r.messageIdLength >= 2 ? 2 : 0));
-            if (r.extendedText() == "Y")
+            // An identifier above 7FF is extended whatever the record says, as
+            // the other formats take it: without its x the line would not read back.
+            if (r.extendedText() == "Y" || (isIdentifierToken(id) && identifierValue(id) > 0x7FF))
                 id += 'x';
             const char* direction = r.directionText() == "Rx" ? "Rx" : "Tx";
             const bool remote = extra && extra->statusText() == kRemoteFrameStatus;

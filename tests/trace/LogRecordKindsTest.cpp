@@ -345,6 +345,20 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
     }
 }
 
+TEST(LogRecordKinds, AscMarksAnIdentifierAbove7FFExtendedSoThatItReadsBack)
+{
+    kivtest::TempDir dir;
+    CTraceLog log;
+    log.allocate(2, false);
+    log.add(tracetest::makeRecord("0000:00:01.000000", "Rx", "1", "N", "0x8C3", "1", "01"));
+    log.add(tracetest::makeRecord("0000:00:02.000000", "Rx", "1", "N", "0x07DF", "1", "02"));
+    ASSERT_EQ(log.saveLogFile(dir / "out.asc"), 1);
+    ReadLog back(dir / "out.asc");
+    ASSERT_EQ(back.result, 1) << back.log.lastReadError();
+    EXPECT_EQ(back.records(), (std::vector<std::string>{"0000:00:01.000000|Rx|1|Y|0x8C3|1|01|||",
+                                                        "0000:00:02.000000|Rx|1|N|0x07DF|1|02|||"}));
+}
+
 TEST(LogRecordKinds, ReplaySendsNeitherErrorFramesNorMoreThanEightBytes)
 {
     CTraceData error = tracetest::makeRecord("0000:00:01.000000", "Err", "1", "N", "0x80", "8", "00 00");
