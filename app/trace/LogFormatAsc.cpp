@@ -212,9 +212,10 @@ private:
                         !times_.place(micros, report_)))
             return {"expected a time in seconds below 10000 hours, such as 1.000000"};
         if (numeric) {
-            char time[18];
-            formatRecordTime(micros, time);
-            record.setTimeStamp(time);
+            // Put in place directly: this runs for every line of a file.
+            formatRecordTime(micros, record.timeStamp);
+            record.timeStampLength = 17;
+            record.timeSeconds = std::int32_t(micros / 1000000);
         }
 
         cursor.skipSpaces();
