@@ -22,11 +22,19 @@ std::string formatted(const char* format, Values... values)
 
 void LogReadReport::skip(std::string_view kind)
 {
+    // A damaged file could name a new kind on every line: past a few dozen
+    // kinds the rest are counted together.
+    constexpr std::size_t kKindLimit = 32;
+    constexpr std::string_view kOtherKinds = "records of other kinds";
     const auto at = skipped.find(kind);
     if (at != skipped.end())
         ++at->second;
-    else
+    else if (skipped.size() < kKindLimit)
         skipped.emplace(std::string(kind), 1);
+    else if (const auto other = skipped.find(kOtherKinds); other != skipped.end())
+        ++other->second;
+    else
+        skipped.emplace(std::string(kOtherKinds), 1);
 }
 
 void LogReadReport::unread(std::uint64_t line)

@@ -167,6 +167,17 @@ TEST(LogRecordKinds, TrcReadsStatusAndErrorLinesOfEveryVersion)
               "1 event lines (EV) skipped", "1 status lines (ST) skipped"}},
         },
         "trc");
+
+    // A file naming a new type on every line is counted in a bounded report.
+    std::string many = ";$FILEVERSION=2.1\r\n";
+    for (int i = 0; i < 40; ++i)
+        many += " 1 1.0 Q" + std::to_string(i) + " 1 - Rx - 0\r\n";
+    kivtest::TempDir dir;
+    writeFile(dir / "many.trc", many);
+    ReadLog in(dir / "many.trc");
+    ASSERT_EQ(in.result, 1) << in.log.lastReadError();
+    ASSERT_EQ(in.log.lastReadNotes().size(), 33u);
+    EXPECT_EQ(in.log.lastReadNotes().back(), "8 records of other kinds skipped");
 }
 
 TEST(LogRecordKinds, CandumpReadsErrorFdAndDlcCodes)
