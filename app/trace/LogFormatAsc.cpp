@@ -387,6 +387,12 @@ public:
     bool write(const CTraceData& r, const sLogExtraInfo* extra) override
     {
         const std::string value(extra ? extra->valueText() : std::string_view());
+        // An ASC line names its channel, and an event line its text: without
+        // them the line would be a bare time.
+        if (r.channelLength == 0 && r.directionText() != "Err" && (r.messageIdLength > 0 || value.empty())) {
+            skip(r.messageIdLength > 0 ? "frames without a channel" : "event lines without text");
+            return true;
+        }
         const std::string time = secondsText(r);
         char text[512];
         if (r.directionText() == "Err") {

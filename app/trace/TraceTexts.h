@@ -38,7 +38,7 @@ inline constexpr const char* kFdFramesSkipped = "%llu CAN FD frames skipped: the
 inline constexpr const char* kRecordsSkipped = "%llu %s skipped";
 inline constexpr const char* kLinesNotRead =
     "%llu lines could not be read as frames (the first is line %llu); they are kept as event lines";
-inline constexpr const char* kWriteSkipped = "%llu %s skipped: a %s file cannot hold them";
+inline constexpr const char* kWriteSkipped = "%llu %s skipped: %s files cannot hold them";
 inline constexpr const char* kLogReadInPart = "The log file was read in part:";
 inline constexpr const char* kLogWrittenInPart = "The log file was written in part:";
 inline constexpr const char* kTimesRelative =

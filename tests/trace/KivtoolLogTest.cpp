@@ -179,7 +179,7 @@ TEST(KivtoolLog, StatsCountKindsAndAFileWithoutFramesConvertsToAValidOne)
     EXPECT_NE(convert.output.find("kinds.asc: 1 CAN FD frames skipped: the KIV-2xx carries classic CAN\n"),
               std::string::npos)
         << convert.output;
-    EXPECT_NE(convert.output.find("kinds.log: 1 event lines without a frame skipped: a log file cannot hold them\n"),
+    EXPECT_NE(convert.output.find("kinds.log: 1 event lines without a frame skipped: log files cannot hold them\n"),
               std::string::npos)
         << convert.output;
     EXPECT_NE(convert.output.find("3 records written"), std::string::npos) << convert.output;

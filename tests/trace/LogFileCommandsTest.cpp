@@ -81,7 +81,7 @@ TEST(SaveAsLogCommand, SavesInTheChosenFormat)
     prompt.files = {dir / "d.trc"};
     EXPECT_EQ(saveAsLogCommand(prompt, log), 1);
     EXPECT_EQ(prompt.texts().back(), std::string(tracetext::kLogWrittenInPart) +
-                                         "\n1 event lines without a frame skipped: a trc file cannot hold them");
+                                         "\n1 event lines without a frame skipped: trc files cannot hold them");
 }
 
 } // namespace

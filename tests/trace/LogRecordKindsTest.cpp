@@ -314,7 +314,7 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
         std::vector<std::string> notes;
         int readBack;                     // records read from the written file
     };
-    const std::string eventsSkipped = "1 event lines without a frame skipped: a ";
+    const std::string eventsSkipped = "1 event lines without a frame skipped: ";
     const Written cases[] = {
         {"asc",
          {"   1.000000 1  3FF             Tx   d D 55 AA 01 02 03 04 05 06  \r\n",
@@ -322,20 +322,20 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
           "   4.000000 Start of measurement\r\n", "End TriggerBlock\r\n"},
          {},
          4},
-        {"blf", {}, {eventsSkipped + "blf file cannot hold them"}, 3},
+        {"blf", {}, {eventsSkipped + "blf files cannot hold them"}, 3},
         {"log",
          {"(0000000001.000000) can0 3FF#55AA010203040506_D T\n", "(0000000002.000000) can1 000001AB#R4\n",
           "(0000000003.000000) can0 20000080#\n"},
-         {eventsSkipped + "log file cannot hold them"},
+         {eventsSkipped + "log files cannot hold them"},
          3},
         {"trc",
          {"      1      1000.000 DT  1     03FF Tx -  13   55 AA 01 02 03 04 05 06\r\n",
           "      2      2000.000 RR  2 000001AB Rx -  4    \r\n", "      3      3000.000 ER  1        - Rx -  0    \r\n"},
-         {eventsSkipped + "trc file cannot hold them"},
+         {eventsSkipped + "trc files cannot hold them"},
          3},
         {"kl",
          {"0000:00:01.000000,Tx,1,N,0x3FF,D,55 AA 01 02 03 04 05 06,,\n", "0000:00:03.000000,Err,1,,,,,,\n"},
-         {"1 remote frames skipped: a kl file cannot hold them"},
+         {"1 remote frames skipped: kl files cannot hold them"},
          3},
         {"csv", {",1AB,T,T,", ",3FF,F,F,55,AA,01,02,03,04,05,06,"}, {}, 4},
     };
@@ -356,14 +356,20 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
     }
 }
 
-TEST(LogRecordKinds, AscMarksAnIdentifierAbove7FFExtendedSoThatItReadsBack)
+TEST(LogRecordKinds, AscWritesOnlyLinesThatReadBack)
 {
     kivtest::TempDir dir;
     CTraceLog log;
-    log.allocate(2, false);
+    log.allocate(4, false);
     log.add(tracetest::makeRecord("0000:00:01.000000", "Rx", "1", "N", "0x8C3", "1", "01"));
     log.add(tracetest::makeRecord("0000:00:02.000000", "Rx", "1", "N", "0x07DF", "1", "02"));
+    // Neither a frame without a channel nor an event without text makes a bare time line.
+    log.add(tracetest::makeRecord("0000:00:03.000000", "Rx", "", "N", "0x7DF", "1", "03"));
+    log.add(tracetest::makeRecord("0000:00:04.000000", "", "", "", "", "", ""));
     ASSERT_EQ(log.saveLogFile(dir / "out.asc"), 1);
+    EXPECT_EQ(log.lastWriteNotes(), (std::vector<std::string>{
+                                        "1 event lines without text skipped: asc files cannot hold them",
+                                        "1 frames without a channel skipped: asc files cannot hold them"}));
     ReadLog back(dir / "out.asc");
     ASSERT_EQ(back.result, 1) << back.log.lastReadError();
     EXPECT_EQ(back.records(), (std::vector<std::string>{"0000:00:01.000000|Rx|1|Y|0x8C3|1|01|||",
