@@ -3,6 +3,7 @@
 #include "trace/LogFormats.h"
 #include "trace/LogLineReader.h"
 #include "trace/LogOutputFile.h"
+#include "trace/LogReadReport.h"
 
 #include <cstdio>
 
@@ -119,6 +120,7 @@ void CTraceLog::close()
 int CTraceLog::openLogFile(const std::string& path, const LogProgress& progress)
 {
     lastError_.clear();
+    lastReadNotes_.clear();
     const LogFormatEntry* format = logFormatEntryOfPath(path);
     if (!format || !records_)
         return 0;
@@ -162,6 +164,7 @@ int CTraceLog::openLogFile(const std::string& path, const LogProgress& progress)
         result = 0;
     }
     reader->storeInto(*this);
+    lastReadNotes_ = describeReadReport(reader->report());
     std::fclose(file);
     if (result != 1)
         return result;
@@ -171,6 +174,7 @@ int CTraceLog::openLogFile(const std::string& path, const LogProgress& progress)
 
 int CTraceLog::saveLogFile(const std::string& path)
 {
+    lastWriteNotes_.clear();
     if (count() == 0)
         return 1;
     LogOutputFile file(path);
@@ -186,6 +190,7 @@ int CTraceLog::saveLogFile(const std::string& path)
         for (int i = 0; i < n; ++i)
             written = writer->write(recordAt(i), extraAt(i)) && written;
         written = writer->finish() && written;
+        lastWriteNotes_ = describeWriteSkips(*writer, format->extension);
     }
     return written && file.commit() ? 1 : 0;
 }

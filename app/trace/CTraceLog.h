@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kivplus {
 
@@ -75,9 +76,14 @@ public:
     int openLogFile(const std::string& path,
                     const std::function<bool(std::uint64_t done, std::uint64_t total)>& progress = {});
     const std::string& lastReadError() const { return lastError_; }
+    // What the last read skipped, kept as event lines or placed otherwise, one
+    // line each; empty when it read the file whole as it is.
+    const std::vector<std::string>& lastReadNotes() const { return lastReadNotes_; }
     // Writes the whole log in the format of the extension: 1 written or log
     // empty (no file then), 0 file not created, unknown format or write failed.
     int saveLogFile(const std::string& path);
+    // The records the last save skipped because the format cannot hold them, one line per kind.
+    const std::vector<std::string>& lastWriteNotes() const { return lastWriteNotes_; }
 
     // For the format readers and writers.
     const std::string& header() const { return header_; }
@@ -110,6 +116,8 @@ private:
     bool failureReported_ = false;
     std::function<void(const std::string&)> autoLogFailed_;
     std::string lastError_;
+    std::vector<std::string> lastReadNotes_;
+    std::vector<std::string> lastWriteNotes_;
 };
 
 } // namespace kivplus

@@ -7,6 +7,19 @@
 
 namespace kivplus {
 
+namespace {
+
+// One message: the heading, then one line per note.
+std::string notesMessage(const char* heading, const std::vector<std::string>& notes)
+{
+    std::string text = heading;
+    for (const std::string& note : notes)
+        text += "\n" + note;
+    return text;
+}
+
+} // namespace
+
 int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& view, const LogProgress& progress)
 {
     // A binary file is read twice, once to count its records: each pass is half the work.
@@ -61,6 +74,9 @@ int openLogFileCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& wi
     if (result == 1) {
         window.applyFilters();
         window.showLoadedLog();
+        // A file read in part says what was left out, once it is loaded.
+        if (!sendLog.lastReadNotes().empty())
+            prompt.information(notesMessage(tracetext::kLogReadInPart, sendLog.lastReadNotes()));
     } else if (result == -1) {
         prompt.error(tracetext::kLogTooManyLines);
     } else if (result == 0) {
@@ -84,8 +100,14 @@ int saveAsLogCommand(UserPrompt& prompt, CTraceLog& log)
         prompt.error(tracetext::kChooseLogFormat);
         return 0;
     }
-    BusyScope busy(prompt);
-    return log.saveLogFile(path);
+    int result = 0;
+    {
+        BusyScope busy(prompt);
+        result = log.saveLogFile(path);
+    }
+    if (result == 1 && !log.lastWriteNotes().empty())
+        prompt.information(notesMessage(tracetext::kLogWrittenInPart, log.lastWriteNotes()));
+    return result;
 }
 
 } // namespace kivplus

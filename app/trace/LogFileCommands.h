@@ -22,7 +22,8 @@ public:
 };
 
 // File > "Open Log...": reads the chosen file into the send log, showing the
-// progress, which the user may cancel. 1 loaded, 0 nothing loaded (cancelled,
+// progress, which the user may cancel; a file read in part is said in one
+// message after loading (what was skipped by kind, lines kept as text). 1 loaded, 0 nothing loaded (cancelled,
 // wrong extension or a failure that was shown).
 int openLogCommand(UserPrompt& prompt, CTraceLog& sendLog, SendLogWindow& window);
 // The same for a given file, without the file chooser.
@@ -34,7 +35,8 @@ int loadLogIntoSendLog(const std::string& path, CTraceLog& sendLog, CTraceView& 
                        const LogProgress& progress = {});
 
 // File > "Save As Log...": saves the given log (the send log when the Send Log
-// Data window had the focus last, otherwise the live log). 1 saved, 0 not.
+// Data window had the focus last, otherwise the live log), and names in one
+// message the records the format cannot hold. 1 saved, 0 not.
 int saveAsLogCommand(UserPrompt& prompt, CTraceLog& log);
 
 } // namespace kivplus

@@ -1,7 +1,8 @@
 // Vector's binary log (".blf"): a file header, then objects ("LOBJ"); log
 // containers hold further objects, stored as they are or as zlib streams,
 // and an object may continue in the next container. CAN messages, CAN message
-// 2 and CAN error frames become records; other objects are skipped and counted.
+// 2, CAN error frames and the classic frames of CAN FD message objects become
+// records; CAN FD frames and other objects are skipped and counted by kind.
 #include "trace/LogFormats.h"
 #include "trace/LogFrame.h"
 
@@ -31,6 +32,14 @@ constexpr std::uint32_t kCanError = 2;
 constexpr std::uint32_t kLogContainer = 10;
 constexpr std::uint32_t kCanErrorExt = 73;
 constexpr std::uint32_t kCanMessage2 = 86;
+constexpr std::uint32_t kCanFdMessage = 100;
+constexpr std::uint32_t kCanFdMessage64 = 101;
+constexpr std::uint32_t kCanFdError64 = 104;
+
+// FD flags of a CAN FD message (one byte) and of a CAN FD message 64 (four).
+constexpr std::uint8_t kFdEdl = 0x01;
+constexpr std::uint32_t kFd64Edl = 0x1000;
+constexpr std::uint32_t kFd64Remote = 0x0010;
 
 constexpr std::uint32_t kExtendedFlag = 0x80000000;
 constexpr std::uint8_t kTxFlag = 0x01;
@@ -42,6 +51,21 @@ constexpr std::uint16_t kDeflate = 2;
 std::uint16_t get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 std::uint32_t get32(const std::uint8_t* p) { return std::uint32_t(get16(p)) | std::uint32_t(get16(p + 2)) << 16; }
 std::uint64_t get64(const std::uint8_t* p) { return std::uint64_t(get32(p)) | std::uint64_t(get32(p + 4)) << 32; }
+
+// The kind of an object that is no record, as the read reports it.
+std::string objectKind(std::uint32_t type)
+{
+    switch (type) {
+    case 3: return "CAN overload frames";
+    case 4: return "CAN statistics objects";
+    case 5: return "application triggers";
+    case 31: case 74: return "CAN driver errors";
+    case 65: return "application texts";
+    case 96: return "global markers";
+    case 103: return "CAN FD statistics objects";
+    default: return "objects of type " + std::to_string(type);
+    }
+}
 
 void put(std::vector<std::uint8_t>& out, std::uint64_t value, int bytes)
 {
@@ -210,12 +234,17 @@ private:
             return 0;
         innerPos_ += size;
         const std::size_t headerSize = headerVersion == 1 ? 32 : headerVersion == 2 ? 40 : 0;
-        if (headerSize == 0 || !(type == kCanMessage || type == kCanMessage2 || type == kCanErrorExt ||
-                                 type == kCanError)) {
-            ++skipped_;
+        const bool known = type == kCanMessage || type == kCanMessage2 || type == kCanErrorExt || type == kCanError ||
+                           type == kCanFdMessage || type == kCanFdMessage64 || type == kCanFdError64;
+        if (headerSize == 0 || !known) {
+            report_.skip(headerSize == 0 ? "objects with an unknown header version" : objectKind(type));
             return 2;
         }
-        const std::size_t bodySize = type == kCanErrorExt ? 32 : type == kCanError ? 4 : 16;
+        const std::size_t bodySize = type == kCanErrorExt    ? 32
+                                     : type == kCanError     ? 4
+                                     : type == kCanFdMessage ? 20
+                                     : type == kCanFdMessage64 || type == kCanFdError64 ? 40
+                                                                                        : 16;
         if (size < headerSize + bodySize)
             return failInner("object of type " + std::to_string(type) + " is too short");
         const std::uint32_t flags = get32(object + 16);
@@ -223,21 +252,44 @@ private:
         // Nanoseconds are rounded to the record's microseconds.
         frame.timeMicros = flags == kTimeTenMicros ? (stamp > UINT64_MAX / 10 ? UINT64_MAX : stamp * 10)
                                                    : stamp / 1000 + (stamp % 1000 >= 500 ? 1 : 0);
+        if (!times_.place(frame.timeMicros, report_))
+            return failInner("an object's time lies more than 9999 hours after the first object's");
         const std::uint8_t* body = object + headerSize;
-        const std::uint16_t channel = get16(body);
+        const std::size_t bodyRoom = size - headerSize;
+        const std::uint16_t channel = type == kCanFdMessage64 || type == kCanFdError64 ? body[0] : get16(body);
         frame.channel = channel >= 1 && channel <= 9 ? channel : 0;
-        if (type == kCanError) {
+        if (type == kCanError || type == kCanFdError64) {
             frame.kind = LogFrame::Kind::Error;
             return 1;
         }
         std::uint32_t id = 0;
         std::uint8_t dlc = 0;
+        std::uint8_t size8 = 0;
         const std::uint8_t* data = nullptr;
         if (type == kCanErrorExt) {
             frame.kind = LogFrame::Kind::Error;
             dlc = body[10];
             id = get32(body + 16);
             data = body + 24;
+        } else if (type == kCanFdMessage || type == kCanFdMessage64) {
+            // Classic frames of an FD bus are read as classic; FD frames are counted.
+            const bool fd64 = type == kCanFdMessage64;
+            const std::uint32_t fdFlags = fd64 ? get32(body + 12) : body[13];
+            const std::uint8_t valid = fd64 ? body[2] : body[14];
+            const std::size_t dataAt = fd64 ? 40 : 20;
+            if ((fd64 ? fdFlags & kFd64Edl : fdFlags & kFdEdl) || valid > 8) {
+                ++report_.fdFrames;
+                return 2;
+            }
+            if (bodyRoom < dataAt + valid)
+                return failInner("object of type " + std::to_string(type) + " is too short");
+            const bool tx = fd64 ? body[34] != 0 : (body[2] & kTxFlag);
+            frame.kind = tx ? LogFrame::Kind::Tx : LogFrame::Kind::Rx;
+            frame.remote = fd64 ? (fdFlags & kFd64Remote) : (body[2] & kRemoteFlag);
+            dlc = fd64 ? body[1] : body[3];
+            id = get32(body + 4);
+            data = body + dataAt;
+            size8 = valid;
         } else {
             const std::uint8_t messageFlags = body[2];
             frame.kind = messageFlags & kTxFlag ? LogFrame::Kind::Tx : LogFrame::Kind::Rx;
@@ -248,10 +300,13 @@ private:
         }
         frame.extended = id & kExtendedFlag;
         frame.id = id & 0x1FFFFFFF;
-        frame.dlc = dlc > 8 ? 8 : dlc;
+        // A DLC code of 9 to 15 means 8 bytes; the code is kept.
+        frame.dlc = dlc > 15 ? 8 : dlc;
         if (!frame.remote) {
-            frame.size = frame.dlc;
+            frame.size = type == kCanFdMessage || type == kCanFdMessage64 ? size8 : std::uint8_t(dlc > 8 ? 8 : dlc);
             std::memcpy(frame.data, data, frame.size);
+            if (frame.dlc <= 8 || frame.size != 8)
+                frame.dlc = frame.size;
         }
         return 1;
     }
@@ -268,6 +323,7 @@ private:
     std::vector<std::uint8_t> body_;
     std::vector<std::uint8_t> inner_;
     std::size_t innerPos_ = 0;
+    RecordTimes times_;
 };
 
 // Writes CAN messages (error frames as CAN error frames) into deflated
@@ -288,7 +344,7 @@ public:
     {
         LogFrame frame;
         if (!frameFromRecord(record, extra, frame)) {
-            ++skipped_;
+            skip("event lines without a frame");
             return true;
         }
         const bool error = frame.kind == LogFrame::Kind::Error;
@@ -303,7 +359,7 @@ public:
         put(pending_, frame.timeMicros * 1000, 8);
         const std::uint32_t id = frame.id | (frame.extended ? kExtendedFlag : 0);
         const std::uint16_t channel = std::uint16_t(frame.channel > 0 ? frame.channel : 1);
-        const std::uint8_t dlc = frame.remote ? frame.dlc : frame.size;
+        const std::uint8_t dlc = frame.dlc;
         std::uint8_t data[8] = {};
         std::memcpy(data, frame.data, frame.size);
         if (error) {

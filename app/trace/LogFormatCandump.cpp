@@ -1,5 +1,6 @@
 // can-utils' candump log: "(1700000000.123456) can0 123#DEADBEEF", one frame a
-// line, an optional " T" or " R" for the direction.
+// line, an optional " T" or " R" for the direction; "_D" after 8 data bytes
+// keeps a DLC code of 9 to 15, "##" starts a CAN FD frame.
 #include "trace/LogFormats.h"
 #include "trace/LogFrame.h"
 #include "trace/LogLineReader.h"
@@ -57,7 +58,7 @@ public:
             if (result < 0)
                 return false;
             if (result == 0) {
-                ++skipped_;
+                ++report_.fdFrames;
                 continue;
             }
             if (!haveBase_) {
@@ -65,6 +66,8 @@ public:
                 haveBase_ = true;
             }
             frame.timeMicros = micros > base_ ? micros - base_ : 0;
+            if (frame.timeMicros > kMaxRecordMicros)
+                return fail("expected a time less than 9999 hours after the first frame's");
             frame.channel = channelOf(interface);
             if (frame.channel == 0)
                 return fail("more than 9 interfaces");
@@ -123,6 +126,14 @@ private:
             frame.dlc = data.size() == 2 ? std::uint8_t(data[1] - '0') : 0;
             return 1;
         }
+        // "_" and one hexadecimal digit 9 to F after 8 bytes: the DLC code.
+        int code = -1;
+        if (data.size() >= 2 && data[data.size() - 2] == '_') {
+            code = hexValue(data.back());
+            if (code < 9)
+                return failFrame("expected a DLC code 9 to F after _");
+            data.remove_suffix(2);
+        }
         for (std::size_t at = 0; at < data.size();) {
             if (data[at] == '.') {
                 ++at;
@@ -137,7 +148,9 @@ private:
             frame.data[frame.size++] = std::uint8_t(high << 4 | low);
             at += 2;
         }
-        frame.dlc = frame.size;
+        if (code >= 0 && frame.size != 8)
+            return failFrame("expected 8 data bytes before a DLC code");
+        frame.dlc = code >= 0 ? std::uint8_t(code) : frame.size;
         return 1;
     }
 
@@ -172,7 +185,7 @@ public:
     {
         LogFrame frame;
         if (!frameFromRecord(record, extra, frame)) {
-            ++skipped_;
+            skip("event lines without a frame");
             return true;
         }
         char line[128];
@@ -212,6 +225,10 @@ public:
         } else {
             for (int i = 0; i < frame.size; ++i)
                 out = appendHexDigits(out, frame.data[i], 2);
+            if (frame.dlc > 8 && frame.size == 8) {
+                *out++ = '_';
+                *out++ = "0123456789ABCDEF"[frame.dlc & 0xF];
+            }
         }
         if (frame.kind == LogFrame::Kind::Tx) {
             *out++ = ' ';

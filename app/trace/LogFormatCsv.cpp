@@ -1,5 +1,6 @@
 #include "trace/CTraceLog.h"
 #include "trace/LogFormats.h"
+#include "trace/LogFrame.h"
 #include "trace/LogLineReader.h"
 
 #include <cstdlib>
@@ -105,7 +106,9 @@ void readCsvDataLine(std::string_view line, NetworkNames& names, CTraceData& rec
     const std::string_view id = cursor.field();
     if (!id.empty())
         record.setMessageId(std::string("0x").append(id));
-    cursor.field();   // Remote
+    const bool remote = startsWithTrue(cursor.field());
+    if (remote && !id.empty())
+        extra.setStatus(kRemoteFrameStatus);
     record.setExtended(cursor.field() == "T" ? "Y" : "N");
 
     char data[24] = {};
@@ -202,7 +205,9 @@ public:
         line_ += ',';
         line_ += extra ? extra->statusText() : std::string_view(" ");
         line_ += ',';
-        line_ += r.directionText() == "Tx" ? "F,T" : r.directionText() == "Rx" ? "F,F" : "T,F";
+        // Er and Tx: an event line is neither.
+        const std::string_view direction = r.directionText();
+        line_ += direction == "Tx" ? "F,T" : direction == "Err" ? "T,F" : "F,F";
         line_ += ',';
         if (r.messageNameLength > 0) {
             line_ += r.messageNameText();
@@ -220,14 +225,15 @@ public:
         line_ += ',';
         if (r.messageIdLength > 2)
             line_ += r.messageIdText().substr(2);
-        line_ += ",F,";
+        const bool remote = extra && extra->statusText() == kRemoteFrameStatus;
+        line_ += remote ? ",T," : ",F,";
         line_ += r.extendedText() == "Y" ? "T" : "F";
-        const int dlc = std::atoi(r.dlcText);
+        // The data bytes the record holds (a DLC code above 8 stands for 8 of them).
         const std::string_view data = r.dataTextView();
         for (int b = 1; b <= 8; ++b) {
             line_ += ',';
             const std::size_t at = std::size_t(3 * (b - 1));
-            if (dlc >= b && at < data.size())
+            if (!remote && at + 1 < data.size())
                 line_ += data.substr(at, 2);
         }
         line_ += ',';

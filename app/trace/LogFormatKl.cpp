@@ -1,5 +1,6 @@
 #include "trace/CTraceLog.h"
 #include "trace/LogFormats.h"
+#include "trace/LogFrame.h"
 #include "trace/LogLineReader.h"
 
 #include <algorithm>
@@ -92,8 +93,13 @@ public:
     explicit KlWriter(std::FILE* file) : file_(file) {}
 
     bool begin(const std::string&, CTraceLog::HeaderFormat) override { return true; }
-    bool write(const CTraceData& record, const sLogExtraInfo*) override
+    // A kl line has no mark of a remote frame: one would read back as a data frame.
+    bool write(const CTraceData& record, const sLogExtraInfo* extra) override
     {
+        if (extra && extra->statusText() == kRemoteFrameStatus) {
+            skip("remote frames");
+            return true;
+        }
         block_[pending_++] = record;
         return pending_ < kLinesPerBlock || flush();
     }

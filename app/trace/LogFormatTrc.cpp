@@ -47,10 +47,10 @@ public:
             const int result = readMessage(rest, frame);
             if (result < 0)
                 return false;
-            if (result == 0) {
-                ++skipped_;
+            if (result == 0)
                 continue;
-            }
+            if (!times_.place(frame.timeMicros, report_))
+                return fail("expected a time offset less than 9999 hours after the first message's");
             recordFromFrame(frame, record, extra);
             return true;
         }
@@ -112,14 +112,35 @@ private:
         return true;
     }
 
-    // 1 a frame, 0 a line of a kind the records do not hold, -1 a bad line.
+    // Counts a line that is no frame of the record model: CAN FD frames apart,
+    // the others by their type. Returns 0.
+    int skipLine(std::string_view type)
+    {
+        if (type == "FD" || type == "FB" || type == "FE" || type == "BI")
+            ++report_.fdFrames;
+        else if (type == "ST" || type == "bus")
+            report_.skip("status lines (ST)");
+        else if (type == "EC")
+            report_.skip("error counter lines (EC)");
+        else if (type == "EV")
+            report_.skip("event lines (EV)");
+        else if (type == "Warng" || type == "WR")
+            report_.skip("warning lines (WR)");
+        else
+            report_.skip("lines of type " + std::string(type.substr(0, 8)));
+        return 0;
+    }
+
+    // 1 a frame, 0 a line of a kind the records do not hold (counted), -1 a bad line.
     int readMessage(std::string_view line, LogFrame& frame)
     {
         LineCursor cursor(line);
         std::string_view type = "DT";
+        const auto isError = [&type] { return type == "ER" || type == "Error"; };
         for (char column : columns_) {
             if (column == 'D')
                 break;
+            const LineCursor atToken = cursor;
             const std::string_view token = cursor.token();
             if (token.empty())
                 return failMessage(std::string("the line ends before column ") + column);
@@ -128,22 +149,32 @@ private:
                 if (!parseOffset(token, frame.timeMicros))
                     return failMessage("expected a time offset in milliseconds");
                 break;
-            case 'T': type = token; break;
+            case 'T':
+                type = token;
+                if (type != "DT" && type != "Rx" && type != "Tx" && type != "RR" && !isError())
+                    return skipLine(type);
+                break;
             case 'B':
                 if (token.size() != 1 || token[0] < '1' || token[0] > '9')
                     return failMessage("expected a bus number 1 to 9");
                 frame.channel = token[0] - '0';
                 break;
             case 'I':
-                // Version 1.0 marks bus information lines with this identifier.
-                if (token == "-" || (columns_ == "NOILD" && token == "FFFFFFFF")) {
-                    type = token == "-" ? type : std::string_view("bus");
+                // Version 1.0 marks bus status lines with this identifier.
+                if (columns_ == "NOILD" && token == "FFFFFFFF")
+                    return skipLine("bus");
+                if (token == "-")
                     break;
-                }
                 if (token.size() > 8)
                     return failMessage("the identifier has more than 8 digits");
                 for (char c : token) {
                     const int v = hexValue(c);
+                    if (v < 0 && isError()) {
+                        // An error frame may leave its identifier column empty.
+                        cursor = atToken;
+                        frame.id = 0;
+                        break;
+                    }
                     if (v < 0)
                         return failMessage("the identifier is not hexadecimal");
                     frame.id = frame.id << 4 | std::uint32_t(v);
@@ -165,22 +196,23 @@ private:
             frame.kind = type == "Tx" ? LogFrame::Kind::Tx : LogFrame::Kind::Rx;
         } else if (type == "RR") {
             frame.remote = true;
-        } else if (type == "ER" || type == "Error") {
+        } else if (isError()) {
             frame.kind = LogFrame::Kind::Error;
-        } else if (type != "DT") {
-            return 0;
+            frame.extended = false;
         }
-        if (frame.dlc > 8)
-            return frame.kind == LogFrame::Kind::Error ? failMessage("more than 8 data bytes") : 0;
+        if (frame.dlc > 15 || (frame.dlc > 8 && frame.kind == LogFrame::Kind::Error))
+            return failMessage("expected a data length of 0 to 8 (a DLC code up to 15)");
         const std::string_view first = LineCursor(cursor).token();
         if (first == "RTR") {
             frame.remote = true;
         }
         if (frame.remote)
             return 1;
-        for (; frame.size < frame.dlc; ++frame.size) {
+        // A DLC code of 9 to 15 of a classic frame means 8 bytes.
+        const std::uint8_t bytes = frame.dlc > 8 ? 8 : frame.dlc;
+        for (; frame.size < bytes; ++frame.size) {
             if (!cursor.hexByte(frame.data[frame.size]))
-                return failMessage("expected " + std::to_string(frame.dlc) + " data bytes in hexadecimal");
+                return failMessage("expected " + std::to_string(bytes) + " data bytes in hexadecimal");
         }
         return 1;
     }
@@ -190,6 +222,7 @@ private:
     std::string version_;
     std::string declaredColumns_;
     std::string columns_;
+    RecordTimes times_;
 };
 
 class TrcWriter : public LogWriter {
@@ -223,7 +256,7 @@ public:
     {
         LogFrame frame;
         if (!frameFromRecord(record, extra, frame)) {
-            ++skipped_;
+            skip("event lines without a frame");
             return true;
         }
         char id[10] = "-";
@@ -243,7 +276,7 @@ public:
         std::snprintf(line, sizeof line, "%7llu %9s.%03u %s %2d %8s %2s -  %-4d %s\r\n",
                       static_cast<unsigned long long>(++number_), time, unsigned(frame.timeMicros % 1000),
                       error ? "ER" : frame.remote ? "RR" : "DT", frame.channel > 0 ? frame.channel : 1, id,
-                      frame.kind == LogFrame::Kind::Tx ? "Tx" : "Rx", frame.remote ? frame.dlc : frame.size, data);
+                      frame.kind == LogFrame::Kind::Tx ? "Tx" : "Rx", frame.dlc, data);
         ok_ = std::fputs(line, file_) >= 0 && ok_;
         return ok_;
     }

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivplus {
 
@@ -17,6 +19,25 @@ enum class LogFormat { None, Kl, Asc, Csv, Blf, Candump, Trc };
 // Reports how far a long read has come (bytes of the file done, bytes in all);
 // returning false cancels the read.
 using LogProgress = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+
+// What a reader met besides the records it handed out.
+struct LogReadReport {
+    // CAN FD frames, which the records cannot hold.
+    std::uint64_t fdFrames = 0;
+    // Other records of the file that are not frames of the record model, by
+    // kind ("status lines (ST)"), in the order of the names.
+    std::map<std::string, std::uint64_t, std::less<>> skipped;
+    // Lines of a known layout but unknown content, kept as event lines.
+    std::uint64_t unreadLines = 0;
+    std::uint64_t firstUnreadLine = 0;
+    // Said once each: how the reader placed what the record cannot hold as it is.
+    std::vector<std::string> notes;
+
+    void skip(std::string_view kind);
+    void unread(std::uint64_t line);
+    void note(std::string text);
+    std::uint64_t skippedTotal() const;
+};
 
 // Reads the records of one log file in order, one at a time, so that a file of
 // any size can be streamed. Every reader bounds every read of its input.
@@ -37,14 +58,13 @@ public:
     CTraceLog::HeaderFormat headerFormat() const { return headerFormat_; }
     // Empty unless reading stopped on a bad or truncated file.
     const std::string& error() const { return error_; }
-    // Objects of the file that are not CAN frames of the record model.
-    std::uint64_t skipped() const { return skipped_; }
+    const LogReadReport& report() const { return report_; }
 
 protected:
     std::string header_;
     CTraceLog::HeaderFormat headerFormat_ = CTraceLog::HeaderFormat::None;
     std::string error_;
-    std::uint64_t skipped_ = 0;
+    LogReadReport report_;
 };
 
 // Writes records to one file as they come. begin() once, write() per record,
@@ -56,16 +76,20 @@ public:
     // The header read from a file is written back when it came from this format.
     virtual bool begin(const std::string& header, CTraceLog::HeaderFormat headerFormat) = 0;
     // extra is null for a log that keeps none. A record the format cannot hold
-    // (an event line without an identifier) is skipped and counted.
+    // (an event line without an identifier) is skipped and counted by kind.
     virtual bool write(const CTraceData& record, const sLogExtraInfo* extra) = 0;
     virtual bool finish() = 0;
     // Called before begin() when a whole log is saved.
     virtual void prepareLog(CTraceLog& log) { (void)log; }
 
-    std::uint64_t skipped() const { return skipped_; }
+    // Records skipped by kind ("event lines without a frame").
+    const std::map<std::string, std::uint64_t, std::less<>>& skippedKinds() const { return skipped_; }
+    std::uint64_t skipped() const;
 
 protected:
-    std::uint64_t skipped_ = 0;
+    void skip(std::string_view kind);
+
+    std::map<std::string, std::uint64_t, std::less<>> skipped_;
 };
 
 // One entry of the table that chooses a format by extension.
@@ -108,9 +132,7 @@ bool writeKlRecords(std::FILE* file, const CTraceData* records, int count);
 // One own-format line (longer than 2 bytes with its line end) into a record.
 void readKlLine(std::string_view line, CTraceData& record);
 
-// CANoe ASCII ("asc"). One data line; the record and extra must be zero-filled.
-// Null, or what was expected when the line is malformed.
-const char* readAscDataLine(std::string_view line, CTraceData& record, sLogExtraInfo& extra);
+// CANoe ASCII ("asc").
 // "s.uuuuuu" of a record's time: whole seconds without leading zeros.
 std::string secondsText(const CTraceData& record);
 // "HHHH:MM:SS.uuuuuu" from a seconds text such as 83.123456; false when the

@@ -1,5 +1,7 @@
 #include "trace/LogFrame.h"
 
+#include "trace/TraceTexts.h"
+
 #include <array>
 #include <cstring>
 
@@ -7,7 +9,6 @@ namespace kivplus {
 
 namespace {
 
-constexpr std::uint64_t kMaxRecordMicros = 9999ULL * 3600 * 1000000 + 3599999999ULL;
 constexpr char kHex[] = "0123456789ABCDEF";
 
 // "00" to "99": two digits at a time halve the divisions of the time text.
@@ -35,8 +36,9 @@ void putPair(char* out, unsigned value)
     std::memcpy(out, kDigitPairs.data() + 2 * value, 2);
 }
 
-// "HHHH:MM:SS.uuuuuu" of a time in microseconds.
-void formatTime(std::uint64_t micros, char (&text)[18])
+} // namespace
+
+void formatRecordTime(std::uint64_t micros, char (&text)[18])
 {
     const std::uint64_t seconds = micros / 1000000;
     const unsigned hours = unsigned(seconds / 3600);
@@ -56,8 +58,6 @@ void formatTime(std::uint64_t micros, char (&text)[18])
     text[17] = 0;
 }
 
-} // namespace
-
 char* appendDecimal(char* out, std::uint64_t value)
 {
     char digits[20];
@@ -71,12 +71,26 @@ char* appendDecimal(char* out, std::uint64_t value)
     return out;
 }
 
+bool RecordTimes::place(std::uint64_t& micros, LogReadReport& report)
+{
+    if (!started_) {
+        started_ = true;
+        if (micros > kMaxRecordMicros) {
+            base_ = micros;
+            report.note(tracetext::kTimesRelative);
+        }
+    }
+    micros = micros > base_ ? micros - base_ : 0;
+    return micros <= kMaxRecordMicros;
+}
+
 void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra)
 {
     // The record is zero-filled, so each text is put in place with its length;
-    // this runs once per record of a file and is kept lean.
+    // this runs once per record of a file and is kept lean. The bound keeps
+    // the hours at four digits.
     const std::uint64_t micros = frame.timeMicros > kMaxRecordMicros ? kMaxRecordMicros : frame.timeMicros;
-    formatTime(micros, record.timeStamp);
+    formatRecordTime(micros, record.timeStamp);
     record.timeStampLength = 17;
     record.timeSeconds = std::int32_t(micros / 1000000);
     const std::string_view direction =
@@ -92,15 +106,16 @@ void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& e
     record.messageId[0] = '0';
     record.messageId[1] = 'x';
     record.messageIdLength = std::int32_t(appendHex(record.messageId + 2, frame.id) - record.messageId);
-    const int dlc = frame.remote ? (frame.dlc > 8 ? 8 : frame.dlc) : (frame.size > 8 ? 8 : frame.size);
-    record.dlcText[0] = char('0' + dlc);
+    const int size = frame.size > 8 ? 8 : frame.size;
+    const int code = frame.remote ? frame.dlc : frame.dlc > 8 && size == 8 ? frame.dlc : size;
+    record.dlcText[0] = "0123456789ABCDEF"[code & 0xF];
     record.dlcLength = 1;
     if (frame.remote) {
         extra.setStatus(kRemoteFrameStatus);
         return;
     }
     char* out = record.dataText;
-    for (int i = 0; i < dlc; ++i) {
+    for (int i = 0; i < size; ++i) {
         if (i)
             *out++ = ' ';
         std::memcpy(out, kHexPairs.data() + 2 * frame.data[i], 2);
@@ -115,7 +130,8 @@ bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFr
     std::string_view id = record.messageIdText();
     if (id.size() > 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
         id.remove_prefix(2);
-    if (id.empty() || id.size() > 8)
+    const bool error = record.directionText() == "Err";
+    if ((id.empty() && !error) || id.size() > 8)
         return false;
     for (char c : id) {
         const int v = hexValue(c);
@@ -132,11 +148,9 @@ bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFr
                         ? record.channel[0] - '0'
                         : 0;
     frame.remote = extra && extra->statusText() == kRemoteFrameStatus;
+    const int code = record.dlcLength == 1 ? hexValue(record.dlcText[0]) : -1;
     if (frame.remote) {
-        const int dlc = record.dlcLength == 1 && record.dlcText[0] >= '0' && record.dlcText[0] <= '8'
-                            ? record.dlcText[0] - '0'
-                            : 0;
-        frame.dlc = std::uint8_t(dlc);
+        frame.dlc = std::uint8_t(code > 0 ? code : 0);
         return true;
     }
     // The data bytes are hexadecimal pairs separated by spaces.
@@ -159,7 +173,7 @@ bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFr
             at += 2;
         }
     }
-    frame.dlc = frame.size;
+    frame.dlc = code > 8 && frame.size == 8 ? std::uint8_t(code) : frame.size;
     return true;
 }
 

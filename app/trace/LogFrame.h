@@ -2,6 +2,7 @@
 
 #include "trace/CTraceData.h"
 #include "trace/HexDigits.h"
+#include "trace/LogFormats.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,7 @@ struct LogFrame {
     bool remote = false;
     Kind kind = Kind::Rx;
     int channel = 1;                // 1 to 9; 0 when the record has none
-    std::uint8_t dlc = 0;           // a remote frame's requested length, else the data size
+    std::uint8_t dlc = 0;           // the DLC code 0 to 15: 9 to 15 of a data frame mean 8 bytes
     std::uint8_t size = 0;          // data bytes held, at most 8
     std::uint8_t data[8] = {};
 };
@@ -28,11 +29,30 @@ struct LogFrame {
 // Kept in sLogExtraInfo::status of a remote frame, which has no data but a length.
 inline constexpr std::string_view kRemoteFrameStatus = "Remote";
 
-// Fills a record, which must be zero-filled, and its extra from a frame. Times
-// beyond the record's 9999 hours read as the largest time it holds.
+// The largest time a record holds: 9999:59:59.999999.
+inline constexpr std::uint64_t kMaxRecordMicros = 9999ULL * 3600 * 1000000 + 3599999999ULL;
+
+// Places the times of one file in the record's range: as they are when the
+// file's first record fits it, otherwise relative to that first record (said
+// once in the report). False for a time that fits neither way.
+class RecordTimes {
+public:
+    bool place(std::uint64_t& micros, LogReadReport& report);
+
+private:
+    bool started_ = false;
+    std::uint64_t base_ = 0;
+};
+
+// "HHHH:MM:SS.uuuuuu" of a time the record holds.
+void formatRecordTime(std::uint64_t micros, char (&text)[18]);
+
+// Fills a record, which must be zero-filled, and its extra from a frame whose
+// time the record holds (a reader places it first). A DLC code of 9 to 15
+// with 8 data bytes is kept as its hexadecimal digit.
 void recordFromFrame(const LogFrame& frame, CTraceData& record, sLogExtraInfo& extra);
 // The frame of a record; false when the record is not a frame (an event line
-// without an identifier).
+// without an identifier that is no error frame either).
 bool frameFromRecord(const CTraceData& record, const sLogExtraInfo* extra, LogFrame& frame);
 
 // Writes value as exactly `digits` upper-case hexadecimal digits; returns the end.

@@ -45,6 +45,9 @@ Clock::time_point readStartOnLastProcessor()
 
 std::optional<ReplayFrame> buildReplayFrame(const CTraceData& record)
 {
+    // Error frames are a bus event, not a frame to send.
+    if (record.directionText() == "Err")
+        return std::nullopt;
     std::string_view id = record.messageIdText();
     if (id.size() >= 2 && id[0] == '0' && (id[1] == 'x' || id[1] == 'X'))
         id.remove_prefix(2);
@@ -72,11 +75,17 @@ std::optional<ReplayFrame> buildReplayFrame(const CTraceData& record)
     frame.id = value & 0x1FFFFFFFu;
     if (record.extendedText() != "N")
         frame.id |= 0x80000000u;
+    // The DLC text is decimal or one hexadecimal digit; 9 to 15 mean 8 bytes.
     std::uint32_t dlc = 0;
-    for (char c : record.dlcTextView()) {
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            break;
-        dlc = std::min<std::uint32_t>(dlc * 10 + std::uint32_t(c - '0'), 8);
+    const std::string_view dlcText = record.dlcTextView();
+    if (dlcText.size() == 1 && hexValue(dlcText[0]) >= 0) {
+        dlc = std::min<std::uint32_t>(std::uint32_t(hexValue(dlcText[0])), 8);
+    } else {
+        for (char c : dlcText) {
+            if (!std::isdigit(static_cast<unsigned char>(c)))
+                break;
+            dlc = std::min<std::uint32_t>(dlc * 10 + std::uint32_t(c - '0'), 8);
+        }
     }
     frame.dlc = dlc;
     std::string hex;

@@ -27,7 +27,7 @@ struct ReplayFrame {
 // The frame of a record: the identifier's hex digits (bit 31 for an extended
 // one), the DLC (at most 8), the data bytes (missing ones are 0) and the
 // channel. None for a record without identifier or channel (an event line of
-// an ASCII log), which is not sent.
+// an ASCII log) and for an error frame, which are not sent.
 std::optional<ReplayFrame> buildReplayFrame(const CTraceData& record);
 
 // Where replayed frames go: the device session, sender kind 6, tag 7.

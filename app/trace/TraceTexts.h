@@ -29,3 +29,19 @@ inline constexpr UserText kInvalidTimeRange{
     "잘못된 시간값입니다. Start시간은 End시간보다 빠를 수 없습니다"};
 
 } // namespace kivplus::tracetext
+
+namespace kivplus::tracetext {
+
+// What a read or write of a log file skipped or placed otherwise; kivtool
+// prints these lines and Open Log and Save As Log show them in one message.
+inline constexpr const char* kFdFramesSkipped = "%llu CAN FD frames skipped: the KIV-2xx carries classic CAN";
+inline constexpr const char* kRecordsSkipped = "%llu %s skipped";
+inline constexpr const char* kLinesNotRead =
+    "%llu lines could not be read as frames (the first is line %llu); they are kept as event lines";
+inline constexpr const char* kWriteSkipped = "%llu %s skipped: %s files cannot hold them";
+inline constexpr const char* kLogReadInPart = "The log file was read in part:";
+inline constexpr const char* kLogWrittenInPart = "The log file was written in part:";
+inline constexpr const char* kTimesRelative =
+    "times beyond 9999 hours: read relative to the file's first record";
+
+} // namespace kivplus::tracetext

@@ -20,15 +20,19 @@ namespace {
 namespace fs = std::filesystem;
 using kivplus::CTraceLog;
 
-// Prints the classic data frames python-can reads from each file, after a
-// "== path" line; error, remote and CAN FD frames are left out (a trace record
-// holds none of them as a frame).
+// Prints the classic data and remote frames python-can reads from each file,
+// after a "== path" line; error frames (a record without identifier) are left
+// out, and for the frames of CANFD lines only their time is printed after
+// "FD": python-can reads every CANFD line as CAN FD, we read one without the
+// FD flag as classic CAN (compared in the record kind tests).
 constexpr const char* kPythonScript = R"(import sys
 import can
 for path in sys.argv[1:]:
     print("== " + path)
     for m in can.ASCReader(path):
-        if m.is_error_frame or m.is_remote_frame or m.is_fd or m.dlc > 8:
+        if m.is_fd:
+            print("FD %.6f" % m.timestamp)
+        if m.is_error_frame or m.is_fd or m.dlc > 8:
             continue
         print("%.6f %d %X %s %s %d %s" % (m.timestamp, (m.channel or 0) + 1, m.arbitration_id,
               "Y" if m.is_extended_id else "N", "Rx" if m.is_rx else "Tx", m.dlc,
@@ -121,11 +125,30 @@ TEST(LogAscCorpus, FramesMatchPythonCanBothWays)
     std::vector<std::string> all = originals;
     all.insert(all.end(), written.begin(), written.end());
     auto reference = pythonFrames(all, scratch.path());
+    // Frames at the times of the original's CANFD lines are left out of the comparison.
+    const auto withoutFd = [](std::vector<std::string> lines, const std::vector<std::string>& original) {
+        std::vector<std::string> fdTimes;
+        for (const std::string& line : original) {
+            if (line.rfind("FD ", 0) == 0)
+                fdTimes.push_back(line.substr(3) + " ");
+        }
+        std::erase_if(lines, [&fdTimes](const std::string& line) {
+            if (line.rfind("FD ", 0) == 0)
+                return true;
+            for (const std::string& time : fdTimes) {
+                if (line.rfind(time, 0) == 0)
+                    return true;
+            }
+            return false;
+        });
+        return lines;
+    };
     std::size_t compared = 0;
     for (std::size_t i = 0; i < originals.size(); ++i) {
-        const auto& expected = reference[originals[i]];
-        EXPECT_EQ(ours[originals[i]], expected) << originals[i];
-        EXPECT_EQ(reference[written[i]], expected) << "python-can reading our " << written[i];
+        const auto& original = reference[originals[i]];
+        const auto expected = withoutFd(original, original);
+        EXPECT_EQ(withoutFd(ours[originals[i]], original), expected) << originals[i];
+        EXPECT_EQ(withoutFd(reference[written[i]], original), expected) << "python-can reading our " << written[i];
         compared += expected.size();
     }
     EXPECT_GT(compared, 1000u);

@@ -137,12 +137,13 @@ TEST(KivtoolLog, ConvertsEveryFormatAndNamesTheFaultOfABadFile)
         EXPECT_EQ(convert.status, 0) << format << ": " << convert.output;
         previous = out;
     }
-    // The event line holds no frame: the first frame-only format leaves it out.
+    // The error frame goes through every format in its own notation.
     const ToolRun stats = kivtool("log stats " + previous);
     EXPECT_EQ(stats.status, 0);
-    EXPECT_NE(stats.output.find("records: 2\n"), std::string::npos) << stats.output;
+    EXPECT_NE(stats.output.find("records: 3\n"), std::string::npos) << stats.output;
     EXPECT_NE(stats.output.find("0x12345      2       1\n"), std::string::npos) << stats.output;
     EXPECT_EQ(tracetest::readFile(previous), "0000:00:00.000000,Rx,1,N,0x7DF,2,02 10,,\n"
+                                             "0000:00:00.500000,Err,1,N,0x0,0,,,\n"
                                              "0000:00:01.750000,Tx,2,Y,0x12345,1,03,,\n");
 
     std::string bad = tracetest::readFile(dir / "out.blf");
@@ -154,6 +155,50 @@ TEST(KivtoolLog, ConvertsEveryFormatAndNamesTheFaultOfABadFile)
     const ToolRun convertCut = kivtool("log convert " + (dir / "cut.blf").string() + " " + (dir / "x.asc").string());
     EXPECT_EQ(convertCut.status, 1);
     EXPECT_FALSE(fs::exists(dir / "x.asc"));
+}
+
+TEST(KivtoolLog, StatsCountKindsAndAFileWithoutFramesConvertsToAValidOne)
+{
+    if (!fs::exists(fs::path(KIV_BINARY_DIR) / "bin" / "kivtool"))
+        GTEST_SKIP() << "kivtool is not built";
+    kivtest::TempDir dir;
+    const std::string header = "date Sat Dec 12 03:41:58 PM 2026\r\nbase hex  timestamps absolute\r\n";
+    const std::string fd = "   1.000000 CANFD   1 Rx 123  0 0 9 12 00 01 02 03 04 05 06 07 08 09 0A 0B 0 0 1000 0 0\r\n";
+    tracetest::writeFile(dir / "kinds.asc", header + "   0.000000 Start of measurement\r\n" + fd +
+                                                "   2.000000 1  7DF  Rx  d 2 02 10\r\n"
+                                                "   3.000000 1  7DF  Rx  r 8\r\n"
+                                                "   4.000000 2  ErrorFrame\r\n");
+    const ToolRun stats = kivtool("log stats " + (dir / "kinds.asc").string());
+    EXPECT_EQ(stats.status, 0);
+    EXPECT_NE(stats.output.find("records: 4\ndata frames: 1\nremote frames: 1\nerror frames: 1\nevent lines: 1\n"
+                                "CAN FD frames skipped: 1\n"),
+              std::string::npos)
+        << stats.output;
+    const ToolRun convert = kivtool("log convert " + (dir / "kinds.asc").string() + " " + (dir / "kinds.log").string());
+    EXPECT_EQ(convert.status, 0);
+    EXPECT_NE(convert.output.find("kinds.asc: 1 CAN FD frames skipped: the KIV-2xx carries classic CAN\n"),
+              std::string::npos)
+        << convert.output;
+    EXPECT_NE(convert.output.find("kinds.log: 1 event lines without a frame skipped: log files cannot hold them\n"),
+              std::string::npos)
+        << convert.output;
+    EXPECT_NE(convert.output.find("3 records written"), std::string::npos) << convert.output;
+
+    // A log of CAN FD frames only: every format gets a valid file without records.
+    tracetest::writeFile(dir / "fd.asc", header + fd + fd);
+    for (const char* format : {"kl", "asc", "csv", "blf", "log", "trc"}) {
+        const std::string out = (dir / (std::string("empty.") + format)).string();
+        const ToolRun empty = kivtool("log convert " + (dir / "fd.asc").string() + " " + out);
+        EXPECT_EQ(empty.status, 0) << format << ": " << empty.output;
+        EXPECT_NE(empty.output.find("2 CAN FD frames skipped"), std::string::npos) << empty.output;
+        ASSERT_TRUE(fs::exists(out)) << format;
+        const ToolRun back = kivtool("log stats " + out);
+        EXPECT_EQ(back.status, 0) << format << ": " << back.output;
+        EXPECT_NE(back.output.find("records: 0\n"), std::string::npos) << format << ": " << back.output;
+    }
+    EXPECT_NE(tracetest::readFile(dir / "empty.asc").find("End TriggerBlock\r\n"), std::string::npos);
+    EXPECT_EQ(tracetest::readFile(dir / "empty.blf").substr(0, 4), "LOGG");
+    EXPECT_EQ(tracetest::readFile(dir / "empty.trc").rfind(";$FILEVERSION=2.1", 0), 0u);
 }
 
 TEST(KivtoolLog, ConvertThatCannotCompleteChangesNothing)

@@ -75,6 +75,13 @@ TEST(SaveAsLogCommand, SavesInTheChosenFormat)
     EXPECT_EQ(prompt.texts(), std::vector<std::string>{tracetext::kChooseLogFormat});
     EXPECT_EQ(saveAsLogCommand(prompt, log), 1);
     EXPECT_EQ(tracetest::readFile(dir / "c.csv").substr(0, 30), "Vehicle Spy 3 Bus Traffic File");
+
+    // An event line in a format of frames only: saved without it, and said so.
+    log.add(makeRecord("0000:00:02.000000", "", "", "", "", "", ""));
+    prompt.files = {dir / "d.trc"};
+    EXPECT_EQ(saveAsLogCommand(prompt, log), 1);
+    EXPECT_EQ(prompt.texts().back(), std::string(tracetext::kLogWrittenInPart) +
+                                         "\n1 event lines without a frame skipped: trc files cannot hold them");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "TraceTestSupport.h"
 #include "trace/CTraceLog.h"
 #include "trace/LogFormats.h"
+#include "trace/LogFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,17 @@ namespace {
 namespace fs = std::filesystem;
 using kivplus::CTraceLog;
 
-// "gen FORMAT PATH SEED COUNT [BLF-COMPRESSION]" writes random classic frames;
-// "read FORMAT PATH" prints its classic data frames after a "== PATH" line:
-// microseconds after the first frame, channel as we number it, identifier,
-// extended, direction, DLC, data.
+// "gen FORMAT PATH SEED COUNT [BLF-COMPRESSION]" writes random classic data
+// frames and, where python-can writes them in that format, every 50 frames an
+// error frame, a remote frame, a CAN FD frame and (asc, blf) a data frame with
+// DLC code 13. "read FORMAT PATH" prints what it reads after a "== PATH" line:
+// microseconds after the first message, then for a data frame the channel as
+// we number it, identifier, extended, direction, DLC code and data; for a
+// remote frame the same with R and its DLC; "Err" for an error frame; the
+// number of CAN FD frames last.
 constexpr const char* kScript = R"(import sys, random
 import can
+from can.util import len2dlc
 readers = {"asc": can.ASCReader, "blf": can.BLFReader, "log": can.CanutilsLogReader, "trc": can.TRCReader}
 writers = {"asc": can.ASCWriter, "blf": can.BLFWriter, "log": can.CanutilsLogWriter, "trc": can.TRCWriter}
 args = sys.argv[1:]
@@ -41,28 +47,53 @@ while args:
         for i in range(count):
             t += rnd.randint(1, 5000)
             ext = rnd.random() < 0.3
-            data = bytes(rnd.randint(0, 255) for _ in range(rnd.randint(0, 8)))
-            w.on_message_received(can.Message(timestamp=1700000000 + t / 1e6,
-                arbitration_id=rnd.randint(0, 0x1FFFFFFF if ext else 0x7FF), is_extended_id=ext, data=data,
-                is_rx=rnd.random() < 0.7, channel=0 if i == 0 else rnd.randint(0, 1)))
+            kind = i % 50 if fmt != "trc" and i > 0 else -1
+            ident = rnd.randint(0, 0x1FFFFFFF if ext else 0x7FF)
+            stamp = 1700000000 + t / 1e6
+            rx = rnd.random() < 0.7
+            ch = 0 if i == 0 else rnd.randint(0, 1)
+            if kind == 7:
+                m = can.Message(timestamp=stamp, is_error_frame=True, channel=ch)
+            elif kind == 13:
+                m = can.Message(timestamp=stamp, arbitration_id=ident, is_extended_id=ext, is_remote_frame=True,
+                                dlc=rnd.randint(0, 8), is_rx=rx, channel=ch)
+            elif kind == 21:
+                m = can.Message(timestamp=stamp, arbitration_id=ident, is_extended_id=ext, is_fd=True,
+                                data=bytes(range(12)), is_rx=rx, channel=ch)
+            elif kind == 33 and fmt in ("asc", "blf"):
+                m = can.Message(timestamp=stamp, arbitration_id=ident, is_extended_id=ext, dlc=13,
+                                data=bytes(range(8)), is_rx=rx, channel=ch)
+            else:
+                data = bytes(rnd.randint(0, 255) for _ in range(rnd.randint(0, 8)))
+                m = can.Message(timestamp=stamp, arbitration_id=ident, is_extended_id=ext, data=data, is_rx=rx,
+                                channel=ch)
+            w.on_message_received(m)
         w.stop()
         continue
     args = args[3:]
     print("== " + path)
-    names, t0 = {}, None
+    names, t0, fd = {}, None, 0
     for m in readers[fmt](path):
-        if m.is_error_frame or m.is_remote_frame or m.is_fd:
+        if m.is_fd:
+            fd += 1
             continue
         if t0 is None:
             t0 = m.timestamp
+        time = round((m.timestamp - t0) * 1e6)
+        if m.is_error_frame:
+            print("%d|Err" % time)
+            continue
         ch = m.channel
         if fmt in ("asc", "blf"):
             ch = (ch or 0) + 1
         elif fmt == "log":
             ch = names.setdefault(ch, len(names) + 1)
-        print("%d|%s|%X|%s|%s|%d|%s" % (round((m.timestamp - t0) * 1e6), ch, m.arbitration_id,
-              "Y" if m.is_extended_id else "N", "Rx" if m.is_rx else "Tx", m.dlc,
-              " ".join("%02X" % b for b in m.data)))
+        code = len2dlc(m.dlc) if fmt == "asc" and m.dlc > 8 else m.dlc
+        print("%d|%s|%X|%s|%s|%s%X|%s" % (time, ch, m.arbitration_id, "Y" if m.is_extended_id else "N",
+              "Rx" if m.is_rx else "Tx", "R" if m.is_remote_frame else "", code,
+              "" if m.is_remote_frame else " ".join("%02X" % b for b in m.data)))
+    if fd:
+        print("FD|%d" % fd)
 )";
 
 std::string python()
@@ -102,7 +133,7 @@ std::map<std::string, std::vector<std::string>> runScript(const std::vector<std:
     return frames;
 }
 
-// Our classic data frames of a log in the script's line form.
+// Our records of a log in the script's line form, and the CAN FD frames the read skipped.
 std::vector<std::string> ourFrames(const CTraceLog& log)
 {
     std::vector<std::string> frames;
@@ -110,15 +141,26 @@ std::vector<std::string> ourFrames(const CTraceLog& log)
     for (int i = 0; i < log.count(); ++i) {
         const auto& r = log.recordAt(i);
         const auto* extra = log.extraAt(i);
-        if (r.messageIdLength == 0 || r.directionText() == "Err" || (extra && extra->statusLength > 0))
+        const bool error = r.directionText() == "Err";
+        if (r.messageIdLength == 0 && !error)
             continue;
         const std::int64_t time = kivplus::microsecondsOfTimeText(r.timeStampText());
         if (first < 0)
             first = time;
+        if (error) {
+            frames.push_back(std::to_string(time - first) + "|Err");
+            continue;
+        }
+        const bool remote = extra && extra->statusText() == kivplus::kRemoteFrameStatus;
         frames.push_back(std::to_string(time - first) + "|" + std::string(r.channelText()) + "|" +
                          std::string(r.messageIdText().substr(2)) + "|" + std::string(r.extendedText()) + "|" +
-                         std::string(r.directionText()) + "|" + std::string(r.dlcTextView()) + "|" +
-                         std::string(r.dataTextView()));
+                         std::string(r.directionText()) + "|" + (remote ? "R" : "") + std::string(r.dlcTextView()) +
+                         "|" + std::string(r.dataTextView()));
+    }
+    const std::string fd = " CAN FD frames skipped";
+    for (const std::string& note : log.lastReadNotes()) {
+        if (note.find(fd) != std::string::npos)
+            frames.push_back("FD|" + note.substr(0, note.find(' ')));
     }
     return frames;
 }
@@ -151,15 +193,22 @@ TEST(LogFormatPythonCan, FramesMatchBothWays)
         log.allocate(4000, true);
         ASSERT_EQ(log.openLogFile(f.path), 1) << f.path << ": " << log.lastReadError();
         ours[f.path] = ourFrames(log);
-        ASSERT_EQ(reference[f.path].size(), 3000u) << f.path << (reference[f.path].empty() ? "" : reference[f.path][0]);
+        // Every frame but the CAN FD ones, and their count.
+        const std::size_t expected = f.format == "trc" ? 3000u : 3000u - 60u + 1u;
+        ASSERT_EQ(reference[f.path].size(), expected) << f.path << (reference[f.path].empty() ? "" : reference[f.path][0]);
         EXPECT_EQ(ours[f.path], reference[f.path]) << "reading python-can's " << f.path;
         const std::string out = f.path + ".ours." + f.format;
         ASSERT_EQ(log.saveLogFile(out), 1) << out;
         readBack.insert(readBack.end(), {"read", f.format, out});
     }
+    // The CAN FD frames were not read, so they are not written back.
     auto back = runScript(readBack, dir.path());
-    for (const File& f : generated)
-        EXPECT_EQ(back[f.path + ".ours." + f.format], ours[f.path]) << "python-can reading our " << f.format;
+    for (const File& f : generated) {
+        auto expected = ours[f.path];
+        if (!expected.empty() && expected.back().rfind("FD|", 0) == 0)
+            expected.pop_back();
+        EXPECT_EQ(back[f.path + ".ours." + f.format], expected) << "python-can reading our " << f.format;
+    }
 }
 
 } // namespace

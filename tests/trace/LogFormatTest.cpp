@@ -89,7 +89,7 @@ TEST(AscFormat, WritesEachKindOfLine)
     EXPECT_EQ(text.substr(0, 5), "date ");
     EXPECT_EQ(afterHeader(text, "Begin TriggerBlock\r\n"),
               "3723.000004 1  12345x          Rx   d 2 01 02\r\n"
-              "   1.500000 2  7DF             Tx   d 0 \r\n"
+              "   1.500000 2  ErrorFrame\r\n"
               "End TriggerBlock\r\n");
 }
 
@@ -119,8 +119,8 @@ TEST(AscFormat, ReadsFramesAndEventsAndWritesThemBack)
     const Expected expected[] = {
         {"0000:00:00.000000|||||||", "Start of measurement"},
         {"0000:00:01.000000||1|||||", "Statistic: D 0 R 0"},
-        {"0000:00:02.501000||1|||||", "ErrorFrame"},
-        {"0000:00:02.510001||2|||||", "100 Tx r"},
+        {"0000:00:02.501000|Err|1|||||", ""},
+        {"0000:00:02.510001|Tx|2|N|0x100|0||", ""},
         {"0000:01:23.123456|Rx|1|Y|0x12345|2|01 02|", "Length = 1 BitCount = 2"},
         {"0000:00:02.500000|Tx|2|N|0xC8|3|09 08 07|", ""},
         {"0000:00:03.000000|Rx|1|Y|0xCFE6C00|4|01 02 03 04|", "Length = 5"},
@@ -139,7 +139,7 @@ TEST(AscFormat, ReadsFramesAndEventsAndWritesThemBack)
                   "   0.000000 Start of measurement\r\n"
                   "   1.000000 1  Statistic: D 0 R 0\r\n"
                   "   2.501000 1  ErrorFrame\r\n"
-                  "   2.510001 2  100 Tx r\r\n"
+                  "   2.510001 2  100             Tx   r 0\r\n"
                   "  83.123456 1  12345x          Rx   d 2 01 02  Length = 1 BitCount = 2\r\n"
                   "   2.500000 2  C8              Tx   d 3 09 08 07  \r\n"
                   "   3.000000 1  CFE6C00x        Rx   d 4 01 02 03 04  Length = 5\r\n"

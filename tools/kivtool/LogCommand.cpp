@@ -5,6 +5,7 @@
 #include "trace/IdentifierCounts.h"
 #include "trace/LogFormats.h"
 #include "trace/LogOutputFile.h"
+#include "trace/LogReadReport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -66,6 +67,13 @@ bool isTheInput(const std::string& in, const std::string& out)
     return same;
 }
 
+// Each line to standard error, after the program's name and the file.
+void printNotes(const std::string& path, const std::vector<std::string>& notes)
+{
+    for (const std::string& note : notes)
+        std::fprintf(stderr, "kivtool log: %s: %s\n", path.c_str(), note.c_str());
+}
+
 int convert(const std::string& in, const std::string& out)
 {
     if (isTheInput(in, out))
@@ -80,44 +88,37 @@ int convert(const std::string& in, const std::string& out)
     if (!outFormat)
         return 1;
     const auto reader = inFormat->makeReader(input.get());
+    // Written beside the output and put in its place only when whole; a file
+    // without frames still gives a valid file of the output format.
+    kivplus::LogOutputFile output(out);
+    if (!output.get()) {
+        std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
+        return 1;
+    }
+    const auto writer = outFormat->makeWriter(output.get());
     CTraceData record{};
     sLogExtraInfo extra{};
     bool have = reader->next(record, extra);
+    // The header is complete once the first record was read.
+    bool ok = writer->begin(reader->header(), reader->headerFormat());
     long written = 0;
-    // An empty log makes no file, as saving one does.
-    if (have) {
-        // Written beside the output and put in its place only when whole.
-        kivplus::LogOutputFile output(out);
-        if (!output.get()) {
-            std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
-            return 1;
-        }
-        const auto writer = outFormat->makeWriter(output.get());
-        bool ok = writer->begin(reader->header(), reader->headerFormat());
-        while (have) {
-            ok = writer->write(record, &extra) && ok;
-            ++written;
-            record = {};
-            extra = {};
-            have = reader->next(record, extra);
-        }
-        ok = writer->finish() && ok;
-        if (readFailed(in, *reader))
-            return 1;
-        if (!ok || !output.commit()) {
-            std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
-            return 1;
-        }
-        written -= long(writer->skipped());
-        if (writer->skipped() > 0)
-            std::printf("%llu records without a frame skipped (the format holds frames only)\n",
-                        static_cast<unsigned long long>(writer->skipped()));
-    } else if (readFailed(in, *reader)) {
+    while (have) {
+        ok = writer->write(record, &extra) && ok;
+        ++written;
+        record = {};
+        extra = {};
+        have = reader->next(record, extra);
+    }
+    ok = writer->finish() && ok;
+    if (readFailed(in, *reader))
+        return 1;
+    if (!ok || !output.commit()) {
+        std::fprintf(stderr, "kivtool log: %s: cannot write the file\n", out.c_str());
         return 1;
     }
-    if (reader->skipped() > 0)
-        std::printf("%llu objects of other kinds skipped in %s\n", static_cast<unsigned long long>(reader->skipped()),
-                    in.c_str());
+    written -= long(writer->skipped());
+    printNotes(in, kivplus::describeReadReport(reader->report()));
+    printNotes(out, kivplus::describeWriteSkips(*writer, outFormat->extension));
     std::printf("%ld records written to %s\n", written, out.c_str());
     return 0;
 }
@@ -161,16 +162,18 @@ int stats(const std::string& path)
     const long size = std::ftell(input.get());
 
     kivplus::IdentifierCounts counts;
+    kivplus::LogRecordCounts kinds;
     std::vector<PairCount> mostFrequent;   // a heap by moreFrequent
     std::uint64_t otherPairs = 0, otherRecords = 0;
     long count = 0;
     std::string first, last;
-    std::uint64_t skipped = 0;
+    kivplus::LogReadReport report;
     std::uint64_t groups = 1;
     for (std::uint64_t group = 0; group < groups; ++group) {
         std::rewind(input.get());
         const auto reader = format->makeReader(input.get());
         count = 0;
+        kinds = {};
         bool full = false;
         CTraceData record{};
         sLogExtraInfo extra{};
@@ -178,6 +181,7 @@ int stats(const std::string& path)
             if (count++ == 0)
                 first = record.timeStamp;
             last = record.timeStamp;
+            kinds.add(record, &extra);
             const std::uint64_t hash = kivplus::IdentifierCounts::hashOf(record);
             if ((hash >> 32) % groups == group && !counts.add(record, hash)) {
                 full = true;
@@ -199,7 +203,7 @@ int stats(const std::string& path)
         }
         if (readFailed(path, *reader))
             return 1;
-        skipped = reader->skipped();
+        report = reader->report();
         if (groups == 1)
             break;
         counts.drainSorted([&](std::string_view id, std::string_view channel, std::uint64_t n) {
@@ -214,8 +218,22 @@ int stats(const std::string& path)
         });
     }
     std::printf("records: %ld\n", count);
-    if (skipped > 0)
-        std::printf("skipped: %llu objects of other kinds\n", static_cast<unsigned long long>(skipped));
+    const auto printKind = [](const char* kind, std::uint64_t n) {
+        std::printf("%s: %llu\n", kind, static_cast<unsigned long long>(n));
+    };
+    printKind("data frames", kinds.data);
+    printKind("remote frames", kinds.remote);
+    printKind("error frames", kinds.error);
+    printKind("event lines", kinds.events);
+    printKind("CAN FD frames skipped", report.fdFrames);
+    for (const auto& [kind, n] : report.skipped)
+        std::printf("%s skipped: %llu\n", kind.c_str(), static_cast<unsigned long long>(n));
+    if (report.unreadLines > 0)
+        std::printf("lines not read as frames: %llu (the first is line %llu)\n",
+                    static_cast<unsigned long long>(report.unreadLines),
+                    static_cast<unsigned long long>(report.firstUnreadLine));
+    for (const std::string& note : report.notes)
+        std::printf("%s\n", note.c_str());
     if (count == 0)
         return 0;
     std::printf("first: %s\n", first.c_str());
