@@ -1,6 +1,7 @@
 #include "trace/ui/CSignalPlotDlg.h"
 
 #include "database/DatabaseChannels.h"
+#include "platform/ui/TextFit.h"
 #include "trace/CTraceView.h"
 #include "trace/PlotScales.h"
 #include "trace/plot/PlotDrawing.h"
@@ -187,6 +188,7 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<Pl
         }
     }
     fillList();
+    fitColumns(list_);
     connect(timer_, &QTimer::timeout, this, &CSignalPlotDlg::update);
     timer_->start(200);
 }

@@ -1,5 +1,6 @@
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 
+#include "platform/ui/TextFit.h"
 #include "trace/CTraceLog.h"
 #include "trace/MessageHistory.h"
 #include "trace/TraceMessageLookup.h"
@@ -87,6 +88,7 @@ void CTraceMessageHistoryDlg::fill()
         for (int column : {0, 1, 2, 3, 5})
             item->setTextAlignment(column, Qt::AlignCenter);
     }
+    fitColumns(list_);
 }
 
 void CTraceMessageHistoryDlg::rowDoubleClicked(int row)

@@ -2,6 +2,7 @@
 
 #include "database/CMsgSignal.h"
 #include "database/PhysicalValues.h"
+#include "platform/ui/TextFit.h"
 #include "trace/RecordSignals.h"
 #include "trace/SignalGraph.h"
 #include "trace/ui/TraceWindowContext.h"
@@ -48,6 +49,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     const int widths[] = {135, 160, 70, 50, 55, 50, 90, 110, 60};
     for (int column = 0; column < 9; ++column)
         signals_->setColumnWidth(column, widths[column]);
+    fitColumns(signals_);
     connect(signals_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openGraph(signals_->indexOfTopLevelItem(item)); });
 
@@ -98,6 +100,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
             item->setTextAlignment(column, Qt::AlignCenter);
         item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     }
+    fitColumns(signals_);
 }
 
 void CTraceMessageInfoDlg::openGraph(int row)
