@@ -347,7 +347,9 @@ const WindowCase kWindows[] = {
          t.window().showWindow(ShellWindow::RunManager);
          auto* manager = static_cast<CRunManagerDlg*>(t.window().window(ShellWindow::RunManager));
          QTest::qWait(50);
-         manager->tree()->setCurrentItem(treeItem(manager->tree(), QStringLiteral("1 Engine")));
+         QTreeWidgetItem* key = treeItem(manager->tree(), QStringLiteral("10 Vehicle"));
+         ASSERT_NE(key, nullptr);
+         manager->tree()->setCurrentItem(key);
          look(manager);
      },
      {}},
@@ -356,7 +358,9 @@ const WindowCase kWindows[] = {
          t.window().showWindow(ShellWindow::RunManager);
          auto* manager = static_cast<CRunManagerDlg*>(t.window().window(ShellWindow::RunManager));
          QTest::qWait(50);
-         manager->tree()->setCurrentItem(treeItem(manager->tree(), QStringLiteral("0 Vehicle")));
+         QTreeWidgetItem* key = treeItem(manager->tree(), QStringLiteral("0 Vehicle"));
+         ASSERT_NE(key, nullptr);
+         manager->tree()->setCurrentItem(key);
          look(manager);
      },
      {}},
