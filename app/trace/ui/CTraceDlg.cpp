@@ -784,6 +784,10 @@ void CTraceDlg::setContext(const TraceWindowContext* context)
 void CTraceDlg::fitColumnsToTexts()
 {
     const QFontMetrics metrics = list_->fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (QChar digit : QStringLiteral("0123456789ABCDEF"))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = digit;
     QString longestName = TraceListModel::widestText(TraceListModel::kNameColumn);
     int nameWidth = metrics.horizontalAdvance(longestName);
     for (int slot = 0; context_ && context_->databases && slot < DatabaseChannels::kChannels; ++slot) {
@@ -799,8 +803,9 @@ void CTraceDlg::fitColumnsToTexts()
     }
     QHeaderView* header = list_->horizontalHeader();
     for (int column = 0; column < model_->columnCount(); ++column) {
-        const QString widest =
-            column == TraceListModel::kNameColumn ? longestName : TraceListModel::widestText(column);
+        const QString widest = column == TraceListModel::kNameColumn
+                                   ? longestName
+                                   : TraceListModel::widestText(column).replace(QLatin1Char('#'), widestDigit);
         list_->setColumnWidth(column, std::max({TraceListModel::columnWidth(column), header->sectionSizeHint(column),
                                                 widest.isEmpty() ? 0 : columnWidthFor(list_, widest)}));
     }

@@ -41,8 +41,9 @@ public:
     void recolour();
 
     static int columnWidth(int column);
-    // The widest text a column shows without a database: the width it needs
-    // in a given font. The Name column also shows the databases' names.
+    // The widest text a column shows without a database, '#' standing for a
+    // hexadecimal digit: the width it needs in a given font. The Name column
+    // also shows the databases' names.
     static QString widestText(int column);
     static constexpr int kNameColumn = 7;
     // The counts the shown page was mapped with.
