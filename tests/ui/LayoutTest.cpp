@@ -1,8 +1,9 @@
 // Every window and dialog of the program, filled as a user has them (a
 // database of long names and 29-bit identifiers on both channels, a key map of
 // every kind of key, a trace with searches, highlights and filters), in
-// Korean and in English: no label, field, button, header or cell shows less
-// text than it holds. With KIV_SCREENSHOT_DIR set, each window is saved there.
+// Korean, in English and in a large font: no label, field, button, header or
+// cell shows less text than it holds. With KIV_SCREENSHOT_DIR set, each window
+// is saved there.
 #include "TextRoom.h"
 #include "UiFixture.h"
 
@@ -24,6 +25,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFont>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -130,9 +132,19 @@ QTreeWidgetItem* treeItem(QTreeWidget* tree, const QString& label)
     return found.isEmpty() ? nullptr : found.front();
 }
 
+// The language and font a walk runs in (0 points: the desktop's default font).
+struct TextSetting {
+    const char* name;
+    Language language;
+    int pointSize;
+};
+// A large font finds the widths that were fixed instead of measured.
+constexpr TextSetting kSettings[] = {
+    {"Korean", Language::Korean, 0}, {"English", Language::English, 0}, {"KoreanLargeFont", Language::Korean, 14}};
+
 class Layout : public WindowTest {
 public:
-    explicit Layout(Language language) : language_(language) {}
+    explicit Layout(const TextSetting& setting) : setting_(setting) {}
     using WindowTest::app;
     using WindowTest::dir;
     using WindowTest::window;
@@ -141,7 +153,13 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        ASSERT_TRUE(useLanguage(language_, translationsFolder()));
+        defaultFont_ = QApplication::font();
+        if (setting_.pointSize > 0) {
+            QFont large = defaultFont_;
+            large.setPointSize(setting_.pointSize);
+            QApplication::setFont(large);
+        }
+        ASSERT_TRUE(useLanguage(setting_.language, translationsFolder()));
         std::ofstream(dir / "long.dbc") << kLongDbc;
         std::ofstream(dir / "long.kiv") << kLongKeyMap;
         std::ofstream(dir / "long.asc") << kLongLog;
@@ -158,6 +176,7 @@ protected:
         trace.reset();
         WindowTest::TearDown();
         useLanguage(Language::Korean, translationsFolder());
+        QApplication::setFont(defaultFont_);
     }
 
 public:
@@ -246,7 +265,8 @@ public:
         return trace.get();
     }
 
-    Language language_;
+    const TextSetting& setting_;
+    QFont defaultFont_;
     TraceWindowContext context;
     CTraceLog log;
     std::unique_ptr<CTraceDlg> trace;
@@ -441,19 +461,19 @@ const WindowCase kWindows[] = {
      {}},
 };
 
-// One test per window and language, so that a failure names both.
+// One test per window and setting, so that a failure names both.
 class WindowLayout : public Layout {
 public:
-    WindowLayout(const WindowCase& window, Language language) : Layout(language), case_(window) {}
+    WindowLayout(const WindowCase& window, const TextSetting& setting) : Layout(setting), case_(window) {}
     void TestBody() override
     {
-        const QString language = language_ == Language::English ? QStringLiteral("en") : QStringLiteral("ko");
         case_.open(*this, [&](QWidget* shown) {
             ASSERT_NE(shown, nullptr);
             QTest::qWait(20);
             const QString folder = qEnvironmentVariable("KIV_SCREENSHOT_DIR");
             if (!folder.isEmpty())
-                shown->grab().save(QStringLiteral("%1/layout_%2_%3.png").arg(folder, QLatin1String(case_.name), language));
+                shown->grab().save(QStringLiteral("%1/layout_%2_%3.png")
+                                       .arg(folder, QLatin1String(case_.name), QLatin1String(setting_.name)));
             const auto clipped = clippedTexts(shown, case_.rules);
             EXPECT_TRUE(clipped.empty()) << describe(clipped).toStdString();
         });
@@ -463,13 +483,13 @@ private:
     const WindowCase& case_;
 };
 
-// Registered before the tests run, one per entry of the table and language.
+// Registered before the tests run, one per entry of the table and setting.
 [[maybe_unused]] const bool kRegistered = [] {
     for (const WindowCase& window : kWindows)
-        for (Language language : {Language::Korean, Language::English}) {
-            const std::string name = std::string(window.name) + (language == Language::English ? "English" : "Korean");
+        for (const TextSetting& setting : kSettings) {
+            const std::string name = std::string(window.name) + setting.name;
             testing::RegisterTest("WindowLayout", name.c_str(), nullptr, nullptr, __FILE__, __LINE__,
-                                  [&window, language]() -> WindowLayout* { return new WindowLayout(window, language); });
+                                  [&window, &setting]() -> WindowLayout* { return new WindowLayout(window, setting); });
         }
     return true;
 }();

@@ -309,8 +309,10 @@ private:
                     if (delegate->sizeHint(option, index).height() <= room.height() && longestWord + margins <= room.width())
                         continue;
                 }
-                check(where(view) + QStringLiteral(" row %1 column '%2'").arg(index.row()).arg(columnTitle(view, column)),
-                      text, needed, room.width());
+                const QString place =
+                    where(view) + QStringLiteral(" row %1 column '%2'").arg(index.row()).arg(columnTitle(view, column));
+                check(place, text, needed, room.width());
+                check(place + QStringLiteral(" (height)"), text, view->fontMetrics().height(), room.height());
             }
         }
     }
