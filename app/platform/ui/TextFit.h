@@ -4,7 +4,6 @@
 // font, so that nothing is cut off whatever font the desktop uses.
 
 class QAbstractItemView;
-class QHeaderView;
 class QLineEdit;
 class QString;
 class QTableView;
