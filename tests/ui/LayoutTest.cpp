@@ -8,6 +8,7 @@
 #include "UiFixture.h"
 
 #include "platform/Translation.h"
+#include "run/RunItemInfo.h"
 #include "run/ui/CRunManagerDlg.h"
 #include "shell/ShellTexts.h"
 #include "trace/CTraceLog.h"
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -370,6 +372,10 @@ const WindowCase kWindows[] = {
          QTreeWidgetItem* key = treeItem(manager->tree(), QStringLiteral("10 Vehicle"));
          ASSERT_NE(key, nullptr);
          manager->tree()->setCurrentItem(key);
+         // A row without its label shows no empty field either.
+         for (int row = 0; row < RUN_INFO_ROWS; ++row)
+             EXPECT_EQ(manager->field(row)->isVisibleTo(manager), manager->label(row)->isVisibleTo(manager)) << row;
+         EXPECT_FALSE(manager->field(ROW_SIGNAL_NAME)->isVisibleTo(manager));
          look(manager);
      },
      {}},
