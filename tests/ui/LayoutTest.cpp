@@ -452,7 +452,8 @@ const WindowCase kWindows[] = {
          const QFontMetrics values(GraphCtrl::valueFont());
          for (const char* value : {"65535", "0"})
              EXPECT_LE(values.horizontalAdvance(QLatin1String(value)), plot.left()) << value;
-         EXPECT_LE(plot.bottom() + QFontMetrics(GraphCtrl::timeFont()).horizontalAdvance(QStringLiteral("0002:02:02.4567")),
+         EXPECT_LE(plot.bottom() + GraphCtrl::kTimeLabelGap +
+                       QFontMetrics(GraphCtrl::timeFont()).horizontalAdvance(QStringLiteral("0002:02:02.4567")),
                    chart->height());
      },
      {}},

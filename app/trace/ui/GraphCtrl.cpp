@@ -13,7 +13,6 @@ namespace {
 // A time label: the record's time up to the tenth of a millisecond
 // ("0000:00:00.0000").
 constexpr int kTimeLabelLength = 15;
-constexpr int kTimeLabelGap = 4;
 constexpr int kValueLabelGap = 3;
 
 } // namespace

@@ -21,6 +21,8 @@ public:
     static constexpr int kRightMargin = 10;
     static constexpr int kBottomMargin = 100;
     static constexpr int kColumnSpacing = 30;
+    // Between the plot's bottom edge and the start of the time labels.
+    static constexpr int kTimeLabelGap = 4;
 
     explicit GraphCtrl(QWidget* parent = nullptr);
 
