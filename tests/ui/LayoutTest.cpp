@@ -7,6 +7,8 @@
 #include "TextRoom.h"
 #include "UiFixture.h"
 
+#include "database/DatabaseChannels.h"
+#include "editors/CBasicKeyMapDlg.h"
 #include "platform/Translation.h"
 #include "run/RunItemInfo.h"
 #include "run/ui/CRunManagerDlg.h"
@@ -14,25 +16,21 @@
 #include "trace/CTraceLog.h"
 #include "trace/TraceConversion.h"
 #include "trace/ui/CAddMessageIdDlg.h"
+#include "trace/ui/CSignalPlotDlg.h"
 #include "trace/ui/CTraceDlg.h"
 #include "trace/ui/CTraceGraphDlg.h"
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 #include "trace/ui/CTraceMessageInfoDlg.h"
-#include "trace/ui/CSignalPlotDlg.h"
 #include "trace/ui/GraphCtrl.h"
 #include "trace/ui/TraceWindowContext.h"
-#include "editors/CBasicKeyMapDlg.h"
-#include "database/DatabaseChannels.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
