@@ -79,7 +79,9 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     for (const WindowPlace& place : kPlaces) {
         QWidget* child = windows_.at(place.window);
         child->setWindowFlag(Qt::Window);
-        // At least as wide as the window's texts and columns ask for.
+        // At least as wide as the window's texts and columns ask for, measured
+        // in the fonts and style it will be shown in.
+        child->ensurePolished();
         child->resize(std::max(place.width, child->sizeHint().width()), place.height);
         child->hide();
     }
