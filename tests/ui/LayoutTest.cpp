@@ -180,7 +180,6 @@ protected:
     }
 
 public:
-
     // A live trace window of its own over a log of long names and times.
     void fillTrace()
     {
