@@ -89,4 +89,13 @@ void fitColumns(QTableView* view)
     fitEachColumn(view);
 }
 
+int widthForColumns(const QTreeView* view)
+{
+    int width = 2 * view->frameWidth();
+    for (int column = 0; view->model() && column < view->model()->columnCount(view->rootIndex()); ++column)
+        if (!view->isColumnHidden(column))
+            width += view->columnWidth(column);
+    return width;
+}
+
 } // namespace kivplus

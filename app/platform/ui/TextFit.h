@@ -29,4 +29,8 @@ int columnWidthFor(const QAbstractItemView* view, const QString& sample);
 void fitColumns(QTreeView* view);
 void fitColumns(QTableView* view);
 
+// The width a tree view takes to show all its shown columns side by side,
+// frame included.
+int widthForColumns(const QTreeView* view);
+
 } // namespace kivplus

@@ -13,6 +13,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kivplus {
 
 namespace {
@@ -63,6 +65,10 @@ CTraceMessageHistoryDlg::CTraceMessageHistoryDlg(const TraceWindowContext& conte
     scrollBar_->setRange(0, historyScrollMaximum(count));
     scrollBar_->setVisible(historyScrollBarShown(count));
     fill();
+    // Wide enough for every column the first page fills.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), widthForColumns(list_) + scrollBar_->sizeHint().width() + margins.left() + margins.right()),
+           height());
 }
 
 int CTraceMessageHistoryDlg::exec()

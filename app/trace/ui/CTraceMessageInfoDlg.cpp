@@ -15,6 +15,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kivplus {
 
 namespace {
@@ -101,6 +103,9 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
         item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     }
     fitColumns(signals_);
+    // Wide enough for every column of the signal list.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), widthForColumns(signals_) + margins.left() + margins.right()), height());
 }
 
 void CTraceMessageInfoDlg::openGraph(int row)
