@@ -49,6 +49,7 @@ QMargins GraphCtrl::margins() const
     const int widestValue = std::max(values.horizontalAdvance(QString::number(minimum_)),
                                      values.horizontalAdvance(QString::number(maximum_)));
     const int timeLength = QFontMetrics(timeFont()).horizontalAdvance(QStringLiteral("0000:00:00.0000"));
+    // Left: the widest value label, its gap to the plot, and clear of the frame line.
     return {std::max(kSeriesMargin, widestValue + kValueLabelGap + 2), kTopMargin, kRightMargin,
             std::max(kBottomMargin, kTimeLabelGap + timeLength + kTimeLabelGap)};
 }
