@@ -162,6 +162,10 @@ private:
         if (button->menu())
             needed += style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
         check(where(button), text, needed, button->width());
+        const int lines = int(text.count(QLatin1Char('\n'))) + 1;
+        check(where(button) + QStringLiteral(" (height)"), text,
+              lines * button->fontMetrics().height() + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button),
+              button->height());
     }
 
     void indicatorText(QAbstractButton* button, QStyle::PixelMetric indicator, QStyle::PixelMetric spacing)

@@ -149,7 +149,9 @@ QWidget* CPanelDlg::keyCell(int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(button);
-    layout->addWidget(field);
+    // Aligned, the box's fixed height does not cap the row's: a button of
+    // two lines keeps its height.
+    layout->addWidget(field, 0, Qt::AlignVCenter);
     return holder;
 }
 
@@ -183,6 +185,13 @@ void CPanelDlg::showEvent(QShowEvent* event)
     redrawButtons(0);
     redrawButtons(2);
     redrawValues();
+    // The buttons' style sheet gives them an explicit minimum height, below
+    // the height two lines of text take in a large font: the panel opens at
+    // its size hint so that no button is pressed below it.
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        resize(size().expandedTo(sizeHint()));
+    }
     QWidget::showEvent(event);
 }
 
