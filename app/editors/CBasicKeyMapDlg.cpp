@@ -10,6 +10,7 @@
 #include "editors/SearchHintEdit.h"
 #include "keymap/KeyEditTexts.h"
 #include "keymap/ProgressiveInput.h"
+#include "platform/ui/TextFit.h"
 #include "shell/CKIVPlusApp.h"
 
 #include <QComboBox>
@@ -92,6 +93,7 @@ QTableWidget* listTable(const QStringList& headers, const std::vector<int>& widt
     table->verticalHeader()->hide();
     table->verticalHeader()->setDefaultSectionSize(table->fontMetrics().height() + 6);
     table->setWordWrap(false);
+    fitColumns(table);
     return table;
 }
 
@@ -121,6 +123,9 @@ void CBasicKeyMapDlg::buildKeyPanel(QWidget* host)
     auto* keyBox = new QGroupBox(QStringLiteral("Key Map"));
     tree_ = new KeyTreeWidget([this](const QTreeWidgetItem* item) { return itemRef(item); });
     tree_->setHeaderHidden(true);
+    // Labels are shown whole; a long one scrolls the tree sideways.
+    tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree_->header()->setStretchLastSection(false);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->installEventFilter(this);
     up_ = new QPushButton(QStringLiteral("Up"));
@@ -376,7 +381,7 @@ void CBasicKeyMapDlg::showKeyInformation()
         {"progMin", &info.progressiveMin}, {"progMax", &info.progressiveMax}, {"progStep", &info.progressiveStep},
     };
     for (const auto& field : fields)
-        infoField(QString::fromLatin1(field.first))->setText(qtText(*field.second));
+        setFieldText(infoField(QString::fromLatin1(field.first)), qtText(*field.second));
     for (int i = 0; i < 3; ++i)
         infoLabels_[static_cast<std::size_t>(i)]->setText(
             QString::fromLatin1(info.progressiveLabels ? kProgressiveLabels[i] : kNormalLabels[i]));
@@ -594,12 +599,13 @@ void CBasicKeyMapDlg::showMessage(const tDbMessage* message)
     const std::string* texts[] = {&details.name,   &details.id,          &details.format,
                                   &details.length, &details.signalCount, &details.cycleTime};
     for (int i = 0; i < 6; ++i)
-        details_[static_cast<std::size_t>(i)]->setText(qtText(*texts[i]));
+        setFieldText(details_[static_cast<std::size_t>(i)], qtText(*texts[i]));
     if (message->signalCount() == 0 || message->dlc == 0)
         return;
     signals_->setRowCount(message->signalCount());
     for (int row = 0; row < message->signalCount(); ++row)
         fillSignalRow(row, message->signalList[static_cast<std::size_t>(row)]);
+    fitColumns(signals_);
     showValueDescriptions(0);
 }
 
@@ -643,6 +649,7 @@ void CBasicKeyMapDlg::showValueDescriptions(int row)
             values_->setItem(i, 0, new QTableWidgetItem(qtText(rows[static_cast<std::size_t>(i)].first)));
             values_->setItem(i, 1, new QTableWidgetItem(qtText(rows[static_cast<std::size_t>(i)].second)));
         }
+        fitColumns(values_);
         break;
     }
 }
@@ -654,7 +661,7 @@ void CBasicKeyMapDlg::clearMessagePart()
     signals_->setRowCount(0);
     values_->setRowCount(0);
     for (QLineEdit* field : details_)
-        field->clear();
+        setFieldText(field, QString());
     editSignal_->setEnabled(false);
     addProgressive_->setEnabled(false);
 }

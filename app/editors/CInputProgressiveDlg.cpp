@@ -2,6 +2,7 @@
 
 #include "editors/DialogSupport.h"
 #include "keymap/KeyEditTexts.h"
+#include "platform/ui/TextFit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -15,7 +16,8 @@ namespace {
 
 QLineEdit* readOnly(const std::string& text)
 {
-    auto* edit = new QLineEdit(qtText(text));
+    auto* edit = new QLineEdit;
+    setFieldText(edit, qtText(text));
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     return edit;

@@ -1,6 +1,7 @@
 #include "editors/FrameBlock.h"
 
 #include "editors/DialogSupport.h"
+#include "platform/ui/TextFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+
+#include <algorithm>
 
 namespace kivplus {
 
@@ -63,7 +66,7 @@ FrameBlock::FrameBlock(QWidget* parent)
     for (int i = 0; i < 8; ++i) {
         auto* edit = new QLineEdit;
         edit->setObjectName(QStringLiteral("byte%1").arg(i));
-        edit->setMinimumWidth(76); // eight bits in the Bin view
+        edit->setMinimumWidth(std::max(76, lineEditWidthFor(edit, QStringLiteral("00000000")))); // eight bits in the Bin view
         bytes_[static_cast<std::size_t>(i)] = edit;
         bytes->addWidget(new QLabel(QStringLiteral("[%1]").arg(i)), 0, i, Qt::AlignHCenter);
         bytes->addWidget(edit, 1, i);
@@ -80,9 +83,9 @@ FrameBlock::FrameBlock(QWidget* parent)
     grid->addWidget(periodic_, 6, 1);
     grid->addWidget(frameDelayLabel_, 6, 2);
     grid->addWidget(frameDelay_, 6, 3);
-    messageId_->setMinimumWidth(100);
+    messageId_->setMinimumWidth(std::max(100, lineEditWidthFor(messageId_, QStringLiteral("1FFFFFFF"))));
     for (QLineEdit* edit : {priority_, parameterId_, sourceId_, length_, periodic_, frameDelay_})
-        edit->setMinimumWidth(60);
+        edit->setMinimumWidth(std::max(60, lineEditWidthFor(edit, QStringLiteral("999999"))));
     periodic_->setValidator(new QIntValidator(0, 999999, periodic_));
     frameDelay_->setValidator(new QIntValidator(0, 999999, frameDelay_));
     hex_->setChecked(true);

@@ -3,6 +3,7 @@
 #include "database/DatabaseTexts.h"
 #include "database/ui/CRadixEdit.h"
 #include "platform/UserPrompt.h"
+#include "platform/ui/TextFit.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -19,7 +20,8 @@ QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 QLineEdit* shown(const std::string& text)
 {
-    auto* edit = new QLineEdit(qt(text));
+    auto* edit = new QLineEdit;
+    setFieldText(edit, qt(text));
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     return edit;

@@ -1,6 +1,7 @@
 #include "run/ui/CPanelDlg.h"
 
 #include "keymap/KeyDragPayload.h"
+#include "platform/ui/TextFit.h"
 #include "run/RunWindowContext.h"
 #include "run/RunWindowMessages.h"
 
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -72,11 +74,12 @@ const Section kSections[] = {
     {"Audio", {19, 20, 21, 22, 23, 24, 25}, -1},
 };
 
-QLineEdit* readOnlyField(int width)
+// A field at least `width` wide that shows `widest` whole in its font.
+QLineEdit* readOnlyField(int width, const QString& widest)
 {
     auto* field = new QLineEdit;
     field->setReadOnly(true);
-    field->setFixedWidth(width);
+    field->setFixedWidth(std::max(width, lineEditWidthFor(field, widest)));
     field->setFocusPolicy(Qt::NoFocus);
     return field;
 }
@@ -132,7 +135,7 @@ QWidget* CPanelDlg::keyCell(int index)
                                      [this, index](const QByteArray& bytes) { keyDropped(index, bytes); });
     button->setObjectName(QStringLiteral("key%1").arg(index));
     button->setMinimumWidth(84);
-    auto* field = readOnlyField(36);
+    auto* field = readOnlyField(36, QStringLiteral("99"));
     field->setObjectName(QStringLiteral("keyField%1").arg(index));
     keys_[static_cast<std::size_t>(index)] = button;
     keyFields_[static_cast<std::size_t>(index)] = field;
@@ -146,7 +149,9 @@ QWidget* CPanelDlg::keyCell(int index)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     layout->addWidget(button);
-    layout->addWidget(field);
+    // Aligned, the box's fixed height does not cap the row's: a button of
+    // two lines keeps its height.
+    layout->addWidget(field, 0, Qt::AlignVCenter);
     return holder;
 }
 
@@ -167,7 +172,7 @@ QWidget* CPanelDlg::sweepCell(int controlNumber)
                 [this, sweep] { board_.clickSweep(sweep.controlNumber, sweep.direction); });
         buttons->addWidget(button);
     }
-    auto* value = readOnlyField(96);
+    auto* value = readOnlyField(96, QStringLiteral("FFFFFFFF"));
     value->setObjectName(QStringLiteral("value%1").arg(controlNumber));
     values_[static_cast<std::size_t>(controlNumber)] = value;
     layout->addLayout(buttons);
@@ -180,6 +185,13 @@ void CPanelDlg::showEvent(QShowEvent* event)
     redrawButtons(0);
     redrawButtons(2);
     redrawValues();
+    // The buttons' style sheet gives them an explicit minimum height, below
+    // the height two lines of text take in a large font: the panel opens at
+    // its size hint so that no button is pressed below it.
+    if (!shownBefore_) {
+        shownBefore_ = true;
+        resize(size().expandedTo(sizeHint()));
+    }
     QWidget::showEvent(event);
 }
 

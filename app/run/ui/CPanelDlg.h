@@ -46,6 +46,7 @@ private:
     std::array<QLineEdit*, kPanelKeyButtons> keyFields_{};
     std::array<QPushButton*, kPanelSweepButtons> sweeps_{};
     std::array<QLineEdit*, kPanelValueFields> values_{};
+    bool shownBefore_ = false;
 };
 
 } // namespace kivplus

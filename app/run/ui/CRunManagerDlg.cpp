@@ -1,5 +1,6 @@
 #include "run/ui/CRunManagerDlg.h"
 
+#include "platform/ui/TextFit.h"
 #include "run/CScenarioGroupRun.h"
 #include "run/KeyRunners.h"
 #include "run/RunItemRules.h"
@@ -96,6 +97,9 @@ CRunManagerDlg::CRunManagerDlg(RunWindowContext& context, QWidget* parent)
 
     tree_ = new QTreeWidget;
     tree_->setHeaderHidden(true);
+    // Labels are shown whole; a long one scrolls the tree sideways.
+    tree_->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    tree_->header()->setStretchLastSection(false);
     tree_->setRootIsDecorated(true);
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     auto* treeBox = new QGroupBox(QStringLiteral("Key Map"));
@@ -230,7 +234,7 @@ void CRunManagerDlg::refreshRunManager()
 void CRunManagerDlg::updateRunStatus()
 {
     for (const auto& [row, text] : runStatusFields(context_.runners, selectedItem()))
-        field(row)->setText(QString::fromStdString(text));
+        setFieldText(field(row), QString::fromStdString(text));
     repaintHighlights();
 }
 
@@ -269,7 +273,7 @@ void CRunManagerDlg::showItemInfo(const QTreeWidgetItem* item)
 {
     const RunItemInfo info = item ? runItemInfo(context_.runners, context_.groupRunner, itemRef(item)) : RunItemInfo{};
     for (int row = 0; row < RUN_INFO_ROWS; ++row)
-        field(row)->setText(QString::fromStdString(info.fields[static_cast<std::size_t>(row)]));
+        setFieldText(field(row), QString::fromStdString(info.fields[static_cast<std::size_t>(row)]));
     start_->setEnabled(info.startEnabled);
     stop_->setEnabled(info.stopEnabled);
     repeat_->setEnabled(info.repeatEnabled);
@@ -286,7 +290,9 @@ void CRunManagerDlg::applyMode(RunInfoMode mode)
 {
     for (int row = ROW_SIGNAL_NAME; row < RUN_INFO_ROWS; ++row) {
         label(row)->setText(QString::fromStdString(runInfoLabel(row, mode)));
+        // A row without its label has nothing to show: the field goes with it.
         label(row)->setVisible(isRunInfoLabelVisible(row, mode));
+        field(row)->setVisible(isRunInfoLabelVisible(row, mode));
     }
     for (QPushButton* button : {up_, down_, auto_})
         button->setVisible(mode == RunInfoMode::Progressive);

@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kivplus {
@@ -78,7 +79,10 @@ CKIVPlusDlg::CKIVPlusDlg(CKIVPlusApp& app, QWidget* parent)
     for (const WindowPlace& place : kPlaces) {
         QWidget* child = windows_.at(place.window);
         child->setWindowFlag(Qt::Window);
-        child->resize(place.width, place.height);
+        // At least as wide as the window's texts and columns ask for, measured
+        // in the fonts and style it will be shown in.
+        child->ensurePolished();
+        child->resize(std::max(place.width, child->sizeHint().width()), place.height);
         child->hide();
     }
     for (CTraceDlg* trace : {traceAll, trace1, trace2})
@@ -377,6 +381,8 @@ void CKIVPlusDlg::databaseLoaded(int channel)
     editor_->setChannel(channel);
     editor_->setDatabase(app_.databases().channel(channel).path, app_.databases().database(channel));
     editor_->enableAddProgressive(true);
+    for (CTraceDlg* trace : traceWindows_)
+        trace->fitColumnsToTexts();
 }
 
 SendLogWindow* CKIVPlusDlg::sendLogWindow()

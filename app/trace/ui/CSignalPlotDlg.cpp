@@ -1,6 +1,7 @@
 #include "trace/ui/CSignalPlotDlg.h"
 
 #include "database/DatabaseChannels.h"
+#include "platform/ui/TextFit.h"
 #include "trace/CTraceView.h"
 #include "trace/PlotScales.h"
 #include "trace/PlotTexts.h"
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -120,6 +122,9 @@ private:
     bool zooming_ = false;
 };
 
+// The window's width when it opens.
+constexpr int kFirstWidth = 1200;
+
 CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<PlotSource> sources, QWidget* parent)
     : QDialog(parent), sources_(std::move(sources)), view_(sources_.front().view), search_(new QLineEdit), list_(new QTreeWidget),
       plot_(new PlotArea(*this)), readout_(new QLabel), timer_(new QTimer(this)),
@@ -178,7 +183,7 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<Pl
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
     layout->addLayout(right, 1);
-    resize(1200, 640);
+    resize(kFirstWidth, 640);
 
     for (std::size_t channel = 0; channel < 2; ++channel) {
         if (const CMsgSignal* database = databases.database(int(channel))) {
@@ -187,6 +192,12 @@ CSignalPlotDlg::CSignalPlotDlg(const DatabaseChannels& databases, std::vector<Pl
         }
     }
     fillList();
+    fitColumns(list_);
+    // Room for the message and signal names, up to half the window's first width.
+    int columns = 2 * list_->frameWidth() + list_->verticalScrollBar()->sizeHint().width();
+    for (int column = 0; column < list_->columnCount(); ++column)
+        columns += list_->columnWidth(column);
+    list_->setMinimumWidth(std::clamp(columns, list_->minimumWidth(), kFirstWidth / 2));
     connect(timer_, &QTimer::timeout, this, &CSignalPlotDlg::update);
     timer_->start(200);
 }

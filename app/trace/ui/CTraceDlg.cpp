@@ -1,6 +1,8 @@
 #include "trace/ui/CTraceDlg.h"
 
+#include "database/DatabaseChannels.h"
 #include "platform/IniSettings.h"
+#include "platform/ui/TextFit.h"
 #include "trace/CTraceLog.h"
 #include "trace/TraceMessageLookup.h"
 #include "trace/TraceTexts.h"
@@ -31,6 +33,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 namespace kivplus {
 
@@ -94,8 +98,7 @@ CTraceDlg::CTraceDlg(int kind, QWidget* parent)
     list_->horizontalHeader()->setStretchLastSection(true);
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->viewport()->installEventFilter(this);
-    for (int column = 0; column <= TraceListModel::kSignalsColumn; ++column)
-        list_->setColumnWidth(column, TraceListModel::columnWidth(column));
+    fitColumnsToTexts();
     list_->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_->horizontalHeader(), &QWidget::customContextMenuRequested, this, &CTraceDlg::headerMenu);
     // A model reset (new column count) shows every column again.
@@ -269,7 +272,8 @@ QWidget* CTraceDlg::buildFilterGroup()
     times->setSpacing(2);
     for (int field = 0; field < 6; ++field) {
         auto* edit = new QLineEdit;
-        edit->setFixedWidth(field % 3 == 0 ? 40 : 26);
+        edit->setFixedWidth(std::max(field % 3 == 0 ? 40 : 26,
+                                     lineEditWidthFor(edit, field % 3 == 0 ? QStringLiteral("0000") : QStringLiteral("00"))));
         edit->setObjectName(QStringLiteral("time%1").arg(field));
         connect(edit, &QLineEdit::textEdited, this, [this, field] { timeFieldEdited(field); });
         timeFields_.push_back(edit);
@@ -309,6 +313,8 @@ QWidget* CTraceDlg::buildSearchGroup()
     const int widths[] = {100, 45, 50, 180};
     for (int column = 0; column < 4; ++column)
         results_->setColumnWidth(column, widths[column]);
+    results_->setColumnWidth(0, std::max(widths[0], columnWidthFor(results_, TraceListModel::widestText(0))));
+    fitColumns(results_);
     connect(results_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { resultDoubleClicked(results_->indexOfTopLevelItem(item)); });
     auto* row = new QHBoxLayout;
@@ -711,6 +717,7 @@ void CTraceDlg::showResults(int blockStart)
         for (int column = 0; column < 3; ++column)
             item->setTextAlignment(column, Qt::AlignCenter);
     }
+    fitColumns(results_);
 }
 
 void CTraceDlg::resultDoubleClicked(int row)
@@ -751,12 +758,14 @@ void CTraceDlg::toggleCountMode()
 {
     state_.setCountMode(!state_.countMode());
     modeToggle_->setText(state_.countMode() ? QStringLiteral("Sort By Time") : QStringLiteral("Sort By Message ID"));
-    if (!state_.countMode())
-        for (int column = 0; column <= TraceListModel::kSignalsColumn; ++column)
-            list_->setColumnWidth(column, TraceListModel::columnWidth(column));
     refreshPage();
-    if (state_.countMode())
-        list_->setColumnWidth(TraceListModel::kCountColumn, TraceListModel::columnWidth(TraceListModel::kCountColumn));
+    if (state_.countMode()) {
+        // Count comes after Name, where it is in view; Signals moves behind it.
+        QHeaderView* header = list_->horizontalHeader();
+        header->moveSection(header->visualIndex(TraceListModel::kCountColumn),
+                            header->visualIndex(TraceListModel::kSignalsColumn));
+    }
+    fitColumnsToTexts();
     setRunButtons(runStopped_);
     emit traceRunRequested(2);
 }
@@ -769,6 +778,51 @@ void CTraceDlg::setContext(const TraceWindowContext* context)
         signalsShown_ = context_->ini->value(kColumnsSection, signalsKey(kind()), "1") != "0";
     list_->setColumnHidden(TraceListModel::kSignalsColumn, !signalsShown_);
     model_->refresh();
+    fitColumnsToTexts();
+}
+
+void CTraceDlg::fitColumnsToTexts()
+{
+    const QFontMetrics metrics = list_->fontMetrics();
+    QChar widestDigit = QLatin1Char('0');
+    for (QChar digit : QStringLiteral("0123456789ABCDEF"))
+        if (metrics.horizontalAdvance(digit) > metrics.horizontalAdvance(widestDigit))
+            widestDigit = digit;
+    QString longestName = TraceListModel::widestText(TraceListModel::kNameColumn);
+    int nameWidth = metrics.horizontalAdvance(longestName);
+    for (int slot = 0; context_ && context_->databases && slot < DatabaseChannels::kChannels; ++slot) {
+        if (const CMsgSignal* database = context_->databases->database(slot))
+            for (const tDbMessage& message : database->messages) {
+                const QString name = QString::fromStdString(message.name);
+                const int width = metrics.horizontalAdvance(name);
+                if (width > nameWidth) {
+                    nameWidth = width;
+                    longestName = name;
+                }
+            }
+    }
+    QHeaderView* header = list_->horizontalHeader();
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        const QString widest = column == TraceListModel::kNameColumn
+                                   ? longestName
+                                   : TraceListModel::widestText(column).replace(QLatin1Char('#'), widestDigit);
+        list_->setColumnWidth(column, std::max({TraceListModel::columnWidth(column), header->sectionSizeHint(column),
+                                                widest.isEmpty() ? 0 : columnWidthFor(list_, widest)}));
+    }
+}
+
+QSize CTraceDlg::sizeHint() const
+{
+    int columns = 2 * list_->frameWidth();
+    for (int column = 0; column <= TraceListModel::kNameColumn; ++column)
+        columns += list_->columnWidth(column);
+    columns += std::max(TraceListModel::columnWidth(TraceListModel::kCountColumn),
+                        columnWidthFor(list_, TraceListModel::widestText(TraceListModel::kCountColumn)));
+    columns += scrollBar_->sizeHint().width();
+    // The list shares its column of the window with the buttons below it.
+    QSize hint = QWidget::sizeHint();
+    hint.rwidth() += std::max(0, columns - layout()->itemAt(0)->sizeHint().width());
+    return hint;
 }
 
 void CTraceDlg::setSignalsColumnShown(bool shown)

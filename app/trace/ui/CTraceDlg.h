@@ -75,6 +75,12 @@ public:
     void clearAllLists();
     // Send All: what the main window runs after copying a range in.
     void sendAll();
+    // Sizes the list's columns for the widest text each shows in this font,
+    // the Name column for the longest message name of the databases (after
+    // a database was loaded); never narrower than their first widths.
+    void fitColumnsToTexts();
+    // Room for the list's columns up to Name and for Count.
+    QSize sizeHint() const override;
 
     // For the window tests.
     QTableView* traceList() const { return list_; }

@@ -1,5 +1,6 @@
 #include "trace/ui/CTraceMessageHistoryDlg.h"
 
+#include "platform/ui/TextFit.h"
 #include "trace/CTraceLog.h"
 #include "trace/MessageHistory.h"
 #include "trace/TraceMessageLookup.h"
@@ -11,6 +12,8 @@
 #include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kivplus {
 
@@ -62,6 +65,10 @@ CTraceMessageHistoryDlg::CTraceMessageHistoryDlg(const TraceWindowContext& conte
     scrollBar_->setRange(0, historyScrollMaximum(count));
     scrollBar_->setVisible(historyScrollBarShown(count));
     fill();
+    // Wide enough for every column the first page fills.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), widthForColumns(list_) + scrollBar_->sizeHint().width() + margins.left() + margins.right()),
+           height());
 }
 
 int CTraceMessageHistoryDlg::exec()
@@ -87,6 +94,7 @@ void CTraceMessageHistoryDlg::fill()
         for (int column : {0, 1, 2, 3, 5})
             item->setTextAlignment(column, Qt::AlignCenter);
     }
+    fitColumns(list_);
 }
 
 void CTraceMessageHistoryDlg::rowDoubleClicked(int row)

@@ -2,6 +2,7 @@
 
 #include "database/CMsgSignal.h"
 #include "database/PhysicalValues.h"
+#include "platform/ui/TextFit.h"
 #include "trace/PlotTexts.h"
 #include "trace/RecordSignals.h"
 #include "trace/SignalGraph.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kivplus {
 
@@ -49,6 +52,7 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
     const int widths[] = {135, 160, 70, 50, 55, 50, 90, 110, 60};
     for (int column = 0; column < 9; ++column)
         signals_->setColumnWidth(column, widths[column]);
+    fitColumns(signals_);
     connect(signals_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { openGraph(signals_->indexOfTopLevelItem(item)); });
 
@@ -99,6 +103,10 @@ CTraceMessageInfoDlg::CTraceMessageInfoDlg(const TraceWindowContext& context, co
             item->setTextAlignment(column, Qt::AlignCenter);
         item->setTextAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     }
+    fitColumns(signals_);
+    // Wide enough for every column of the signal list.
+    const QMargins margins = layout->contentsMargins();
+    resize(std::max(width(), widthForColumns(signals_) + margins.left() + margins.right()), height());
 }
 
 void CTraceMessageInfoDlg::openGraph(int row)

@@ -8,9 +8,57 @@
 
 namespace kivplus {
 
+namespace {
+
+// A time label: the record's time up to the tenth of a millisecond
+// ("0000:00:00.0000").
+constexpr int kTimeLabelLength = 15;
+constexpr int kValueLabelGap = 3;
+
+} // namespace
+
 GraphCtrl::GraphCtrl(QWidget* parent) : QWidget(parent)
 {
-    setMinimumSize(kSeriesMargin + 34 * kColumnSpacing + kRightMargin, kTopMargin + 120 + kBottomMargin);
+    fitMinimumSize();
+}
+
+void GraphCtrl::fitMinimumSize()
+{
+    const QMargins room = margins();
+    setMinimumSize(room.left() + 34 * kColumnSpacing + room.right(), room.top() + 120 + room.bottom());
+}
+
+QFont GraphCtrl::valueFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Light);
+    return font;
+}
+
+QFont GraphCtrl::timeFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(12);
+    return font;
+}
+
+QMargins GraphCtrl::margins() const
+{
+    const QFontMetrics values(valueFont());
+    const int widestValue = std::max(values.horizontalAdvance(QString::number(minimum_)),
+                                     values.horizontalAdvance(QString::number(maximum_)));
+    const int timeLength = QFontMetrics(timeFont()).horizontalAdvance(QStringLiteral("0000:00:00.0000"));
+    // Left: the widest value label, its gap to the plot, and clear of the frame line.
+    return {std::max(kSeriesMargin, widestValue + kValueLabelGap + 2), kTopMargin, kRightMargin,
+            std::max(kBottomMargin, kTimeLabelGap + timeLength + kTimeLabelGap)};
+}
+
+QRect GraphCtrl::plotArea() const
+{
+    const QMargins room = margins();
+    return {room.left(), room.top(), std::max(1, width() - room.left() - room.right()),
+            std::max(1, height() - room.top() - room.bottom())};
 }
 
 void GraphCtrl::setSeries(const QString& name, qint64 minimum, qint64 maximum, const QColor& colour)
@@ -19,6 +67,7 @@ void GraphCtrl::setSeries(const QString& name, qint64 minimum, qint64 maximum, c
     minimum_ = minimum;
     maximum_ = std::max(maximum, minimum + 1);
     colour_ = colour;
+    fitMinimumSize();
 }
 
 void GraphCtrl::setSamples(std::vector<float> values, std::vector<std::string> times)
@@ -44,10 +93,11 @@ void GraphCtrl::redraw()
     painter.setPen(grid_);
     painter.drawRect(pixmap_.rect().adjusted(0, 0, -1, -1));
 
-    const int left = kSeriesMargin;
-    const int top = kTopMargin;
-    const int width = std::max(1, area.width() - left - kRightMargin);
-    const int height = std::max(1, area.height() - top - kBottomMargin);
+    const QRect plot = plotArea();
+    const int left = plot.left();
+    const int top = plot.top();
+    const int width = plot.width();
+    const int height = plot.height();
     painter.drawRect(left, top, width, height);
 
     QPen dotted(grid_);
@@ -64,21 +114,18 @@ void GraphCtrl::redraw()
     }
 
     painter.setPen(colour_);
-    QFont labels(QStringLiteral("Arial"));
-    labels.setPixelSize(14);
-    labels.setWeight(QFont::Light);
-    painter.setFont(labels);
+    painter.setFont(valueFont());
     painter.drawText(QRect(0, top + height + 80, left, 20), Qt::AlignRight | Qt::AlignVCenter, name_);
     for (int i = 0; i <= 10; ++i) {
         const qint64 value = maximum_ - i * step;
         if (value < minimum_)
             break;
         const int y = top + int(double(height) * double(i * step) / range);
-        painter.drawText(QRect(0, y - 8, left - 3, 16), Qt::AlignRight | Qt::AlignVCenter, QString::number(value));
+        painter.drawText(QRect(0, y - 8, left - kValueLabelGap, 16), Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(value));
     }
 
-    QFont times(QStringLiteral("Arial"));
-    times.setPixelSize(12);
+    const QFont times = timeFont();
     painter.setRenderHint(QPainter::Antialiasing);
     std::vector<QPointF> points;
     for (std::size_t i = 0; i < values_.size(); ++i) {
@@ -90,9 +137,9 @@ void GraphCtrl::redraw()
         if (i < times_.size()) {
             painter.save();
             painter.setFont(times);
-            painter.translate(x + 4, top + height + 4);
+            painter.translate(x + 4, top + height + kTimeLabelGap);
             painter.rotate(90);
-            painter.drawText(0, 0, QString::fromStdString(times_[i].substr(0, 15)));
+            painter.drawText(0, 0, QString::fromStdString(times_[i].substr(0, kTimeLabelLength)));
             painter.restore();
         }
     }

@@ -21,8 +21,18 @@ public:
     static constexpr int kRightMargin = 10;
     static constexpr int kBottomMargin = 100;
     static constexpr int kColumnSpacing = 30;
+    // Between the plot's bottom edge and the start of the time labels.
+    static constexpr int kTimeLabelGap = 4;
 
     explicit GraphCtrl(QWidget* parent = nullptr);
+
+    // The fonts of the value labels left of the plot and of the time labels
+    // written downwards below it.
+    static QFont valueFont();
+    static QFont timeFont();
+    // Where the samples are drawn: the margins around it hold the longest
+    // value label and a whole time label in their fonts.
+    QRect plotArea() const;
 
     void setBackgroundColour(const QColor& colour) { background_ = colour; }
     void setGridColour(const QColor& colour) { grid_ = colour; }
@@ -37,6 +47,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QMargins margins() const;
+    void fitMinimumSize();
+
     QColor background_ = Qt::white;
     QColor grid_ = Qt::black;
     QString name_;

@@ -14,13 +14,19 @@ struct Column {
     const char* title;
     int width;
     Qt::Alignment alignment;
+    const char* widest;
 };
 constexpr Column kColumns[] = {
-    {"Time", 140, Qt::AlignCenter},  {"Tx/Rx", 43, Qt::AlignCenter},
-    {"Ch", 30, Qt::AlignCenter},     {"Ext", 30, Qt::AlignCenter},
-    {"ID", 100, Qt::AlignLeft | Qt::AlignVCenter}, {"DLC", 33, Qt::AlignCenter},
-    {"Data", 175, Qt::AlignLeft | Qt::AlignVCenter}, {"Name", 250, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Signals", 300, Qt::AlignLeft | Qt::AlignVCenter}, {"Count", 50, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Time", 140, Qt::AlignCenter, "0000:00:00.000000"},
+    {"Tx/Rx", 43, Qt::AlignCenter, "Err"},
+    {"Ch", 30, Qt::AlignCenter, "2"},
+    {"Ext", 30, Qt::AlignCenter, "Y"},
+    {"ID", 100, Qt::AlignLeft | Qt::AlignVCenter, "0x########"},
+    {"DLC", 33, Qt::AlignCenter, "8"},
+    {"Data", 175, Qt::AlignLeft | Qt::AlignVCenter, "## ## ## ## ## ## ## ##"},
+    {"Name", 250, Qt::AlignLeft | Qt::AlignVCenter, "No Message Name"},
+    {"Signals", 300, Qt::AlignLeft | Qt::AlignVCenter, ""},
+    {"Count", 50, Qt::AlignLeft | Qt::AlignVCenter, "999999"},
 };
 
 QString text(std::string_view value)
@@ -44,6 +50,11 @@ TraceListModel::TraceListModel(TraceWindowState& state, QObject* parent) : QAbst
 int TraceListModel::columnWidth(int column)
 {
     return kColumns[column].width;
+}
+
+QString TraceListModel::widestText(int column)
+{
+    return QString::fromLatin1(kColumns[column].widest);
 }
 
 int TraceListModel::rowCount(const QModelIndex& parent) const
@@ -100,7 +111,7 @@ QVariant TraceListModel::data(const QModelIndex& index, int role) const
     case 4: return text(r.messageIdText());
     case 5: return text(r.dlcTextView());
     case 6: return text(r.dataTextView());
-    case 7: return text(r.messageNameText());
+    case kNameColumn: return text(r.messageNameText());
     case kCountColumn: return row.memberCount >= 0 ? QVariant(row.memberCount) : QVariant();
     default: return {};
     }

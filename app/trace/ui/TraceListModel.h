@@ -41,6 +41,11 @@ public:
     void recolour();
 
     static int columnWidth(int column);
+    // The widest text a column shows without a database, '#' standing for a
+    // hexadecimal digit: the width it needs in a given font. The Name column
+    // also shows the databases' names.
+    static QString widestText(int column);
+    static constexpr int kNameColumn = 7;
     // The counts the shown page was mapped with.
     TraceWindowState::PageCounts counts() const { return counts_; }
 
