@@ -308,8 +308,10 @@ void CKIVPlusApp::fileNew()
     disconnectButton();
     setKeyMapPath({});
     notifyConnection();
-    if (view_)
+    if (view_) {
+        view_->showStatusMessage({});
         view_->listsChanged();
+    }
 }
 
 bool CKIVPlusApp::openDatabase(int channel)
@@ -361,12 +363,36 @@ bool CKIVPlusApp::openKeyMapFile(const std::string& path)
     if (!loadKeyMapFile(path, mode_, lists(), names_, &keyMapDatabases_, prompt_))
         return false;
     setKeyMapPath(path);
+    loadNamedDatabases(path);
     followKeyLists(true);
     if (view_) {
         view_->listsChanged();
         view_->showWindow(ShellWindow::Editor);
     }
     return true;
+}
+
+void CKIVPlusApp::loadNamedDatabases(const std::string& keyMapPath)
+{
+    std::string status;
+    for (int slot = 0; slot < DatabaseChannels::kChannels; ++slot) {
+        const std::string name = names_.recorded[static_cast<std::size_t>(slot)];
+        if (name.empty() || databases_.database(slot))
+            continue;
+        const std::string channel = std::to_string(slot + 1);
+        const std::filesystem::path found =
+            DatabaseChannels::findNamedDatabase(name, std::filesystem::path(keyMapPath).parent_path(), ini_);
+        std::string line;
+        if (found.empty())
+            line = keymaptext::format(shelltext::kStatusDatabaseNotFound, {channel, name});
+        else if (openDatabaseFile(slot, found.string()))
+            line = keymaptext::format(shelltext::kStatusDatabaseLoaded, {channel, name, found.string()});
+        else
+            line = keymaptext::format(shelltext::kStatusDatabaseNotLoaded, {channel, name, found.string()});
+        status += (status.empty() ? "" : "  ") + line;
+    }
+    if (view_ && !status.empty())
+        view_->showStatusMessage(status);
 }
 
 bool CKIVPlusApp::writeKeyMap(const std::string& path)

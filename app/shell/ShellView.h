@@ -43,6 +43,9 @@ public:
     // A database was loaded on channel 0 (CAN 1) or 1 (CAN 2): the editor shows it.
     virtual void databaseLoaded(int channel) { (void)channel; }
 
+    // A message for the main window's status line (empty clears it).
+    virtual void showStatusMessage(const std::string& text) { (void)text; }
+
     // The "Send Log Data" window, when there is one.
     virtual SendLogWindow* sendLogWindow() { return nullptr; }
     // Whether "Send Log Data" was the trace window that had the focus last.

@@ -16,6 +16,7 @@
 #include "run/ui/CRunManagerDlg.h"
 #include "shell/ShellTexts.h"
 #include "shell/ui/CCommAndModeDlg.h"
+#include "trace/ui/CTraceDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -28,6 +29,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -502,6 +505,50 @@ TEST_F(EditorWindow, RunCopiesFollowEditsAndDeletes)
     window().action("File/New")->trigger();
     for (int list = 0; list < 3; ++list)
         EXPECT_TRUE(app().runners().runnerForList(list)->keyNames().empty()) << list;
+}
+
+// Open KeyMap loads the database the key map names when it lies beside it:
+// the editor lists its messages and the trace names the frames; when it is
+// nowhere, the status line says which name was looked for.
+TEST_F(EditorWindow, OpenedKeyMapBringsItsDatabase)
+{
+    namespace fs = std::filesystem;
+    app().switchMode(DeviceMode::Interface);
+    const fs::path examples = fs::path(KIV_SOURCE_DIR) / "examples";
+    fs::create_directories(dir / "alone");
+    fs::create_directories(dir / "with");
+    fs::copy_file(examples / "demo.kiv", dir / "alone" / "demo.kiv");
+    fs::copy_file(examples / "demo.kiv", dir / "with" / "demo.kiv");
+    fs::copy_file(examples / "demo.dbc", dir / "with" / "demo.dbc");
+    QStatusBar* status = window().statusBar();
+
+    prompt.files.push_back((dir / "alone" / "demo.kiv").string());
+    window().action("File/Open KeyMap...")->trigger();
+    ASSERT_EQ(app().keyMapPath(), (dir / "alone" / "demo.kiv").string());
+    EXPECT_EQ(app().databases().database(0), nullptr);
+    EXPECT_TRUE(status->currentMessage().contains("demo.dbc not found")) << status->currentMessage().toStdString();
+    EXPECT_EQ(editor().messageList()->count(), 0);
+
+    prompt.files.push_back((dir / "with" / "demo.kiv").string());
+    window().action("File/Open KeyMap...")->trigger();
+    ASSERT_NE(app().databases().database(0), nullptr);
+    EXPECT_EQ(app().databases().channel(0).path, (dir / "with" / "demo.dbc").string());
+    EXPECT_TRUE(status->currentMessage().contains("loaded from")) << status->currentMessage().toStdString();
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_GT(editor().messageList()->count(), 0);
+    EXPECT_EQ(editor().databaseNameField()->text(), "demo.dbc");
+    EXPECT_NE(treeItem({"KeyMap", "10 Gear_Status"}), nullptr);
+    EXPECT_FALSE(app().hasUnsavedChanges());
+
+    ASSERT_TRUE(app().connectPort(shelltext::kSimulatorEntry));
+    CTraceDlg* trace = window().traceWindow(kCanAllWindow);
+    window().showWindow(ShellWindow::TraceAll);
+    for (int i = 0; i < 200 && trace->traceList()->model()->rowCount() < 6; ++i)
+        QTest::qWait(20);
+    ASSERT_GE(trace->traceList()->model()->rowCount(), 6);
+    for (int row = 0; row < 6; ++row)
+        EXPECT_NE(trace->traceList()->model()->index(row, 7).data().toString(), "No Message Name") << row;
+    screenshot(window(), "main_window_database_status");
 }
 
 TEST_F(EditorWindow, DraggedKeyCarriesItsPayload)

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 
@@ -377,6 +378,14 @@ void CKIVPlusDlg::databaseLoaded(int channel)
     editor_->setChannel(channel);
     editor_->setDatabase(app_.databases().channel(channel).path, app_.databases().database(channel));
     editor_->enableAddProgressive(true);
+}
+
+void CKIVPlusDlg::showStatusMessage(const std::string& text)
+{
+    // A long path may not fit the window: the whole text is the tooltip too.
+    const QString message = QString::fromStdString(text);
+    statusBar()->showMessage(message);
+    statusBar()->setToolTip(message);
 }
 
 SendLogWindow* CKIVPlusDlg::sendLogWindow()

@@ -43,6 +43,7 @@ public:
     void modeChanged() override;
     void listsChanged() override;
     void databaseLoaded(int channel) override;
+    void showStatusMessage(const std::string& text) override;
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
     void closeGraph() override;
