@@ -512,9 +512,18 @@ bool CKIVPlusApp::getKeyMap()
     transfer.setModeAnnouncer(&announcer_);
     transfer.setDatabases(&keyMapDatabases_, &names_);
     transfer.setSaveChanges([this] { saveKeyMap(); });
+    // The lists are replaced on the device job's thread; the runners' copies
+    // follow on the user-interface thread, as after Open KeyMap.
     transfer.setListsReplaced([this] {
-        if (view_)
-            view_->listsChanged();
+        if (!view_) {
+            followKeyLists(true);
+            return;
+        }
+        view_->runOnUserThread([this] {
+            followKeyLists(true);
+            if (view_)
+                view_->listsChanged();
+        });
     });
     return transfer.getKeyMapFromDevice();
 }

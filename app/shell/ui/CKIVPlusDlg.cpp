@@ -373,6 +373,14 @@ void CKIVPlusDlg::listsChanged()
     updateMenus();
 }
 
+void CKIVPlusDlg::runOnUserThread(std::function<void()> task)
+{
+    if (QThread::currentThread() == thread())
+        task();
+    else
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 void CKIVPlusDlg::databaseLoaded(int channel)
 {
     editor_->setChannel(channel);

@@ -42,6 +42,7 @@ public:
     void connectionChanged() override;
     void modeChanged() override;
     void listsChanged() override;
+    void runOnUserThread(std::function<void()> task) override;
     void databaseLoaded(int channel) override;
     void showStatusMessage(const std::string& text) override;
     SendLogWindow* sendLogWindow() override;
