@@ -374,8 +374,9 @@ bool CKIVPlusApp::openKeyMapFile(const std::string& path)
 
 void CKIVPlusApp::loadNamedDatabases(const std::string& keyMapPath)
 {
+    // CAN 2 first: the channel loaded last is the one the editor shows.
     std::string status;
-    for (int slot = 0; slot < DatabaseChannels::kChannels; ++slot) {
+    for (int slot = DatabaseChannels::kChannels - 1; slot >= 0; --slot) {
         const std::string name = names_.recorded[static_cast<std::size_t>(slot)];
         if (name.empty() || databases_.database(slot))
             continue;
@@ -389,7 +390,7 @@ void CKIVPlusApp::loadNamedDatabases(const std::string& keyMapPath)
             line = keymaptext::format(shelltext::kStatusDatabaseLoaded, {channel, name, found.string()});
         else
             line = keymaptext::format(shelltext::kStatusDatabaseNotLoaded, {channel, name, found.string()});
-        status += (status.empty() ? "" : "  ") + line;
+        status = line + (status.empty() ? "" : "  ") + status;
     }
     if (view_ && !status.empty())
         view_->showStatusMessage(status);
