@@ -111,7 +111,7 @@ bool CKIVPlusApp::listsEmpty() const
 
 bool CKIVPlusApp::hasUnsavedChanges() const
 {
-    return keyMap_.countsAsChanged() || ignition_.countsAsChanged() || progressive_.countsAsChanged();
+    return keyMapCountsAsChanged(keyMap_, ignition_, progressive_);
 }
 
 MenuState CKIVPlusApp::menuState()
