@@ -94,10 +94,9 @@ bool DatabaseChannels::openDatabase(int channelIndex, UserPrompt& prompt, IniSet
     }
 
     ini.setValue(kSection, kPathKey, chosenPath.parent_path().string());
-    if (ok)
-        ini.setValue(kLoadedFilesSection, fileName, chosen);
 
     if (ok) {
+        ini.setValue(kLoadedFilesSection, fileName, chosen);
         current_ = slot.database.get();
         currentPath_ = chosen;
         if (hooks.databaseLoaded)

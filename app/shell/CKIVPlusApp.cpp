@@ -392,7 +392,7 @@ void CKIVPlusApp::loadNamedDatabases(const std::string& keyMapPath)
             line = keymaptext::format(shelltext::kStatusDatabaseNotLoaded, {channel, name, found.string()});
         status = line + (status.empty() ? "" : "  ") + status;
     }
-    if (view_ && !status.empty())
+    if (view_)
         view_->showStatusMessage(status);
 }
 

@@ -196,7 +196,7 @@ private:
     bool checkXml();
     // For each channel without a database, loads the database the opened key
     // map names when its file is found, and says in the status line what
-    // was loaded or which name was not found.
+    // was loaded or which name was not found (an empty line when neither).
     void loadNamedDatabases(const std::string& keyMapPath);
     // The save-changes prompt; true when the changes are saved or not wanted.
     bool offerToSaveChanges();
