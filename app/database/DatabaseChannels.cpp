@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <vector>
 
 namespace kivplus {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr const char* kSection = "KivPlus";
 constexpr const char* kPathKey = "KivDatabasePath";
+// The full path each database file name was last loaded from, keyed by the name.
+constexpr const char* kLoadedFilesSection = "KivDatabaseFiles";
 
 std::string lowerCase(std::string text)
 {
@@ -93,6 +96,7 @@ bool DatabaseChannels::openDatabase(int channelIndex, UserPrompt& prompt, IniSet
     ini.setValue(kSection, kPathKey, chosenPath.parent_path().string());
 
     if (ok) {
+        ini.setValue(kLoadedFilesSection, fileName, chosen);
         current_ = slot.database.get();
         currentPath_ = chosen;
         if (hooks.databaseLoaded)
@@ -101,6 +105,30 @@ bool DatabaseChannels::openDatabase(int channelIndex, UserPrompt& prompt, IniSet
             prompt.information(skippedStatementsText(fileName, *current_));
     }
     return ok;
+}
+
+std::filesystem::path DatabaseChannels::findNamedDatabase(const std::string& name,
+                                                          const std::filesystem::path& keyMapFolder,
+                                                          const IniSettings& ini)
+{
+    namespace fs = std::filesystem;
+    const fs::path plain(name);
+    const std::string kind = lowerCase(plain.extension().string());
+    if (name.empty() || plain.filename() != plain || name == "." || name == ".." || (kind != ".dbc" && kind != ".arxml"))
+        return {};
+    const std::string remembered = ini.value(kLoadedFilesSection, name);
+    const std::string folder = ini.value(kSection, kPathKey);
+    std::vector<fs::path> places{keyMapFolder / plain};
+    if (!remembered.empty() && fs::path(remembered).filename() == plain)
+        places.emplace_back(remembered);
+    if (!folder.empty())
+        places.push_back(fs::path(folder) / plain);
+    for (const fs::path& place : places) {
+        std::error_code ec;
+        if (fs::is_regular_file(place, ec))
+            return place;
+    }
+    return {};
 }
 
 void DatabaseChannels::releaseAll()

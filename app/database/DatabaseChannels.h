@@ -3,6 +3,7 @@
 #include "database/CMsgSignal.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,14 @@ public:
     // File › Open Database › CAN 1... / CAN 2... (channel 0 or 1). Returns true
     // when a database was loaded.
     bool openDatabase(int channel, UserPrompt& prompt, IniSettings& ini, const Hooks& hooks = {});
+
+    // The file of a database that a key map names (a file name, no folder):
+    // beside the key map file first, then where a database of that name was
+    // last loaded, then in the folder databases were last opened from. Empty
+    // when none of them holds it, or when the name is no plain .dbc or .arxml
+    // file name.
+    static std::filesystem::path findNamedDatabase(const std::string& name, const std::filesystem::path& keyMapFolder,
+                                                   const IniSettings& ini);
 
     // At exit: every database is released and the current reference cleared.
     void releaseAll();

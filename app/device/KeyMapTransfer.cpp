@@ -204,7 +204,7 @@ bool KeyMapTransfer::getKeyMapFromDevice()
         prompt.information(sessiontext::kCheckConnection);
         return false;
     }
-    if ((keyMap_.countsAsChanged() || ignition_.countsAsChanged() || progressive_.countsAsChanged())
+    if (keyMapCountsAsChanged(keyMap_, ignition_, progressive_)
         && prompt.question(sessiontext::kSaveChanges) == UserPrompt::Answer::Yes && saveChanges_)
         saveChanges_();
 

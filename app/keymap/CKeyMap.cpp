@@ -268,6 +268,12 @@ bool CKeyMap::deleteKey(const std::string& name)
 
 void CKeyMap::clearKeys() { entries_.clear(); }
 
+bool keyMapCountsAsChanged(const CKeyMap& keyMap, const CKeyMap& ignition, const CKeyMap& progressive)
+{
+    const bool changed = keyMap.modified() || ignition.modified() || progressive.modified();
+    return changed && (keyMap.count() > 0 || ignition.count() > 0 || progressive.count() > 0);
+}
+
 bool CKeyMap::findDuplicateSingleFrame(const tKeyFrame& frame, const std::string& name, int n) const
 {
     const int limit = std::min(n, count());

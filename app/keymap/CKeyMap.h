@@ -37,8 +37,6 @@ public:
     int count() const { return static_cast<int>(entries_.size()); }
     bool modified() const { return modified_; }
     void setModified(bool modified) { modified_ = modified; }
-    // Changed in the sense of the save prompt: modified and not empty.
-    bool countsAsChanged() const { return modified_ && !entries_.empty(); }
 
     tKeyEntry* findKey(const std::string& name);
     const tKeyEntry* findKey(const std::string& name) const;
@@ -71,5 +69,10 @@ protected:
     bool modified_ = false;
     std::unique_ptr<CKeyMap> staging_;
 };
+
+// Changed in the sense of the save prompt: one of the key map's three lists
+// was changed, and the key map still holds a key to save. A list emptied by
+// deleting its last key counts while another list holds keys.
+bool keyMapCountsAsChanged(const CKeyMap& keyMap, const CKeyMap& ignition, const CKeyMap& progressive);
 
 } // namespace kivplus

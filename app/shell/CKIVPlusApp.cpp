@@ -111,7 +111,7 @@ bool CKIVPlusApp::listsEmpty() const
 
 bool CKIVPlusApp::hasUnsavedChanges() const
 {
-    return keyMap_.countsAsChanged() || ignition_.countsAsChanged() || progressive_.countsAsChanged();
+    return keyMapCountsAsChanged(keyMap_, ignition_, progressive_);
 }
 
 MenuState CKIVPlusApp::menuState()
@@ -308,8 +308,10 @@ void CKIVPlusApp::fileNew()
     disconnectButton();
     setKeyMapPath({});
     notifyConnection();
-    if (view_)
+    if (view_) {
+        view_->showStatusMessage({});
         view_->listsChanged();
+    }
 }
 
 bool CKIVPlusApp::openDatabase(int channel)
@@ -361,12 +363,37 @@ bool CKIVPlusApp::openKeyMapFile(const std::string& path)
     if (!loadKeyMapFile(path, mode_, lists(), names_, &keyMapDatabases_, prompt_))
         return false;
     setKeyMapPath(path);
+    loadNamedDatabases(path);
     followKeyLists(true);
     if (view_) {
         view_->listsChanged();
         view_->showWindow(ShellWindow::Editor);
     }
     return true;
+}
+
+void CKIVPlusApp::loadNamedDatabases(const std::string& keyMapPath)
+{
+    // CAN 2 first: the channel loaded last is the one the editor shows.
+    std::string status;
+    for (int slot = DatabaseChannels::kChannels - 1; slot >= 0; --slot) {
+        const std::string name = names_.recorded[static_cast<std::size_t>(slot)];
+        if (name.empty() || databases_.database(slot))
+            continue;
+        const std::string channel = std::to_string(slot + 1);
+        const std::filesystem::path found =
+            DatabaseChannels::findNamedDatabase(name, std::filesystem::path(keyMapPath).parent_path(), ini_);
+        std::string line;
+        if (found.empty())
+            line = keymaptext::format(shelltext::kStatusDatabaseNotFound, {channel, name});
+        else if (openDatabaseFile(slot, found.string()))
+            line = keymaptext::format(shelltext::kStatusDatabaseLoaded, {channel, name, found.string()});
+        else
+            line = keymaptext::format(shelltext::kStatusDatabaseNotLoaded, {channel, name, found.string()});
+        status = line + (status.empty() ? "" : "  ") + status;
+    }
+    if (view_)
+        view_->showStatusMessage(status);
 }
 
 bool CKIVPlusApp::writeKeyMap(const std::string& path)
@@ -486,9 +513,18 @@ bool CKIVPlusApp::getKeyMap()
     transfer.setModeAnnouncer(&announcer_);
     transfer.setDatabases(&keyMapDatabases_, &names_);
     transfer.setSaveChanges([this] { saveKeyMap(); });
+    // The lists are replaced on the device job's thread; the runners' copies
+    // follow on the user-interface thread, as after Open KeyMap.
     transfer.setListsReplaced([this] {
-        if (view_)
-            view_->listsChanged();
+        if (!view_) {
+            followKeyLists(true);
+            return;
+        }
+        view_->runOnUserThread([this] {
+            followKeyLists(true);
+            if (view_)
+                view_->listsChanged();
+        });
     });
     return transfer.getKeyMapFromDevice();
 }

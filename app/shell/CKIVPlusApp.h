@@ -194,6 +194,10 @@ public:
 private:
     bool openDatabaseWith(int channel, UserPrompt& prompt);
     bool checkXml();
+    // For each channel without a database, loads the database the opened key
+    // map names when its file is found, and says in the status line what
+    // was loaded or which name was not found (an empty line when neither).
+    void loadNamedDatabases(const std::string& keyMapPath);
     // The save-changes prompt; true when the changes are saved or not wanted.
     bool offerToSaveChanges();
     bool writeKeyMap(const std::string& path);

@@ -23,8 +23,11 @@ bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples)
             return false;
         app.switchMode(DeviceMode::Interface);
     }
-    if (!app.connectPort(shelltext::kSimulatorEntry) || !app.openDatabaseFile(0, (examples / "demo.dbc").string())
-        || !app.openKeyMapFile((examples / "demo.kiv").string()))
+    // The databases come before the connection, so that the trace names the
+    // first frames too; CAN 1 is loaded last and is the one the editor shows.
+    const std::string database = (examples / "demo.dbc").string();
+    if (!app.openDatabaseFile(1, database) || !app.openDatabaseFile(0, database)
+        || !app.openKeyMapFile((examples / "demo.kiv").string()) || !app.connectPort(shelltext::kSimulatorEntry))
         return false;
     app.loadKeysIntoRunners();
     app.showWindow(ShellWindow::RunManager);

@@ -10,10 +10,12 @@ class CKIVPlusApp;
 // in the build, share/kivplus/examples of the prefix once installed.
 std::filesystem::path examplesFolder();
 
-// `kivplus --demo`: Interface Mode, connected to the "KIV-2xx Simulator",
-// the demo database on CAN 1, the demo key map open and its keys shown in
-// the run manager, ready to start, and "Trace - CAN All" showing the demo
-// traffic. False when a step failed (its message was shown).
+// `kivplus --demo`: Interface Mode, the demo database on CAN 1 and CAN 2, the
+// demo key map open (its panel runs the ignition positions and the other
+// demo keys) and its keys shown in the run manager, ready to start,
+// connected to the "KIV-2xx Simulator", and "Trace - CAN All" showing the
+// demo traffic of both channels. False when a step failed (its message was
+// shown).
 bool startDemo(CKIVPlusApp& app, const std::filesystem::path& examples);
 
 } // namespace kivplus

@@ -18,6 +18,13 @@ inline constexpr const char* kConfigurationMode = "Configuration Mode";
 inline constexpr UserText kOpenPortFailed{"포트를 여는데 실패했습니다!!!!!"};
 inline constexpr const char* kSimulatorEntry = "KIV-2xx Simulator";
 
+// The main window's status line after Open KeyMap, one sentence per channel
+// whose database the key map names ("%s": channel number, file name, path).
+inline constexpr const char* kStatusDatabaseLoaded = "CAN %s: database %s loaded from %s.";
+inline constexpr const char* kStatusDatabaseNotFound =
+    "CAN %s: database %s not found beside the key map or where it was last loaded.";
+inline constexpr const char* kStatusDatabaseNotLoaded = "CAN %s: database %s could not be loaded from %s.";
+
 inline constexpr const char* kKeyMapFilter = "KIV KeyMap File (*.kiv)";
 inline constexpr const char* kOpenKeyMapTitle = "Open KeyMap";
 inline constexpr const char* kSaveKeyMapTitle = "Save KeyMap";

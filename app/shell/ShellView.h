@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace kivplus {
@@ -22,8 +23,8 @@ enum class ShellWindow {
 
 // What the main controller asks of the windows. The window program implements
 // it with widgets; tests with a recording fake. Every call comes from the
-// user-interface thread except listsChanged(), which a device transfer may
-// call from its worker.
+// user-interface thread except listsChanged() and runOnUserThread(), which a
+// device transfer may call from its worker.
 class ShellView {
 public:
     virtual ~ShellView() = default;
@@ -40,8 +41,14 @@ public:
     virtual void modeChanged() = 0;
     // The key lists were replaced or emptied (the editor refreshes).
     virtual void listsChanged() = 0;
+    // Runs task on the user-interface thread: at once when called there,
+    // queued when called from another thread.
+    virtual void runOnUserThread(std::function<void()> task) { task(); }
     // A database was loaded on channel 0 (CAN 1) or 1 (CAN 2): the editor shows it.
     virtual void databaseLoaded(int channel) { (void)channel; }
+
+    // A message for the main window's status line (empty clears it).
+    virtual void showStatusMessage(const std::string& text) { (void)text; }
 
     // The "Send Log Data" window, when there is one.
     virtual SendLogWindow* sendLogWindow() { return nullptr; }

@@ -279,12 +279,19 @@ TEST(KeyList, EveryChangeSetsModifiedAndCommitSetsTheGivenFlag)
     }
 
     CKeyMap keyMap;
+    CKeyMap ignition;
+    CKeyMap progressive;
     keyMap.setModified(true);
-    EXPECT_FALSE(keyMap.countsAsChanged()); // an empty list never counts as changed
+    EXPECT_FALSE(keyMapCountsAsChanged(keyMap, ignition, progressive)); // nothing to save
     keyMap.createStaging().appendEntry(key("10", KEY_TYPE_SINGLE, 1));
     keyMap.commitStaging(true);
     EXPECT_EQ(keyMap.staging(), nullptr);
-    EXPECT_TRUE(keyMap.countsAsChanged());
+    EXPECT_TRUE(keyMapCountsAsChanged(keyMap, ignition, progressive));
+    // A list emptied by deleting its last key counts while another holds keys.
+    keyMap.setModified(false);
+    ignition.appendEntry(key("1", KEY_TYPE_SINGLE, 1));
+    EXPECT_TRUE(ignition.deleteKey("1"));
+    EXPECT_TRUE(keyMapCountsAsChanged(keyMap, ignition, progressive));
     keyMap.createStaging();
     keyMap.commitStaging(false);
     EXPECT_EQ(keyMap.count(), 0);

@@ -2,6 +2,7 @@
 #include "ControllerFixture.h"
 
 #include "device/SessionTexts.h"
+#include "keymap/KeyMapTexts.h"
 #include "shell/ShellTexts.h"
 
 using namespace shelltest;
@@ -104,6 +105,81 @@ TEST_F(ControllerFile, NewEmptiesListsPathAndTitleAfterAskingToSave)
     EXPECT_EQ(view.title, "KIV Raze");
     EXPECT_TRUE(app().databaseNames().current[0].empty());
     EXPECT_TRUE(app().menuState().modeInterface);
+}
+
+// Open KeyMap loads the database the key map names on a channel without one,
+// from wherever it is found first, and says so in the status line.
+struct NamedDatabaseCase {
+    const char* name;
+    const char* can1;          // as the key map names it
+    const char* placedIn;      // where demo.dbc is: "beside", "remembered", "folder" or "" (nowhere)
+    bool loaded;
+};
+
+class ControllerNamedDatabase : public ControllerFile, public testing::WithParamInterface<NamedDatabaseCase> {};
+
+TEST_P(ControllerNamedDatabase, IsLoadedWhereFound)
+{
+    namespace fs = std::filesystem;
+    const NamedDatabaseCase& c = GetParam();
+    const fs::path demo = fs::path(KIV_SOURCE_DIR) / "examples" / "demo.dbc";
+    fs::create_directories(dir / "maps" / "sub");
+    const fs::path keyMap = dir / "maps" / "sub" / "a.kiv";
+    writeFile(keyMap, smallKeyMapDocument(c.can1));
+    fs::path expected;
+    const std::string where = c.placedIn;
+    if (where == "beside") {
+        expected = dir / "maps" / "sub" / "demo.dbc";
+    } else if (where == "remembered") {
+        // Loaded once from its own folder, then another database from elsewhere.
+        fs::create_directories(dir / "dbc" / "other");
+        expected = dir / "dbc" / "demo.dbc";
+        fs::copy_file(demo, expected);
+        fs::copy_file(demo, dir / "dbc" / "other" / "second.dbc");
+        ASSERT_TRUE(app().openDatabaseFile(0, expected.string()));
+        ASSERT_TRUE(app().openDatabaseFile(0, (dir / "dbc" / "other" / "second.dbc").string()));
+        app().fileNew();
+    } else if (where == "folder") {
+        fs::create_directories(dir / "last");
+        expected = dir / "last" / "demo.dbc";
+        ini().setValue("KivPlus", "KivDatabasePath", (dir / "last").string());
+    }
+    if (!expected.empty() && !fs::exists(expected))
+        fs::copy_file(demo, expected);
+    // A name with a folder part is not followed out of the key map's folder.
+    fs::copy_file(demo, dir / "maps" / "demo.dbc");
+
+    ASSERT_TRUE(app().openKeyMapFile(keyMap.string()));
+    const kivplus::ChannelDatabase& can1 = app().databases().channel(0);
+    EXPECT_EQ(can1.database != nullptr, c.loaded);
+    EXPECT_EQ(can1.path, c.loaded ? expected.string() : std::string());
+    EXPECT_EQ(view.statusMessage, kivplus::keymaptext::format(c.loaded ? kivplus::shelltext::kStatusDatabaseLoaded
+                                                                       : kivplus::shelltext::kStatusDatabaseNotFound,
+                                                              {"1", c.can1, expected.string()}));
+    if (c.loaded) {
+        EXPECT_EQ(app().keyMap().entries().front().frames.front().messageName, "IGN_Status");
+        EXPECT_FALSE(app().hasUnsavedChanges());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, ControllerNamedDatabase,
+                         testing::Values(NamedDatabaseCase{"Beside", "demo.dbc", "beside", true},
+                                         NamedDatabaseCase{"Remembered", "demo.dbc", "remembered", true},
+                                         NamedDatabaseCase{"LastFolder", "demo.dbc", "folder", true},
+                                         NamedDatabaseCase{"Nowhere", "demo.dbc", "", false},
+                                         NamedDatabaseCase{"FolderInName", "../demo.dbc", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ControllerFile, AChannelWithADatabaseKeepsIt)
+{
+    const auto demo = std::filesystem::path(KIV_SOURCE_DIR) / "examples" / "demo.dbc";
+    std::filesystem::copy_file(demo, dir / "demo.dbc");
+    std::filesystem::copy_file(demo, dir / "mine.dbc");
+    ASSERT_TRUE(app().openDatabaseFile(0, (dir / "mine.dbc").string()));
+    prompt.answers.push_back(UserPrompt::Answer::Yes);   // the key map names another database
+    ASSERT_TRUE(app().openKeyMapFile(keyMapFile().string()));
+    EXPECT_EQ(app().databases().channel(0).name, "mine.dbc");
+    EXPECT_TRUE(view.statusMessage.empty());
 }
 
 // Close with unsaved changes: the answer, whether saving works, and whether

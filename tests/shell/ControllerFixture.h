@@ -25,6 +25,7 @@ public:
     std::set<kivplus::ShellWindow> visible;
     std::string title;
     int connectionChanges = 0;
+    std::string statusMessage;
 
     bool isWindowVisible(kivplus::ShellWindow window) const override { return visible.count(window) > 0; }
     void showWindow(kivplus::ShellWindow window) override { visible.insert(window); }
@@ -33,6 +34,7 @@ public:
     void connectionChanged() override { ++connectionChanges; }
     void modeChanged() override {}
     void listsChanged() override {}
+    void showStatusMessage(const std::string& text) override { statusMessage = text; }
 };
 
 // The "KIV-2xx Simulator" entry backed by a kivsim device.

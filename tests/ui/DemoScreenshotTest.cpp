@@ -4,12 +4,17 @@
 // KIVPLUS_DOCS_SCREENSHOT=1 it is written to docs/kivplus-demo.png.
 #include "UiFixture.h"
 
+#include "run/ui/CPanelDlg.h"
 #include "shell/DemoSetup.h"
 #include "trace/ui/CTraceDlg.h"
 
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+
+#include <set>
 
 using namespace uitest;
 using namespace kivplus;
@@ -17,6 +22,59 @@ using namespace kivplus;
 namespace {
 
 class DemoScreenshot : public WindowTest {};
+using Demo = WindowTest;
+
+// The demo names every frame from the first on, shows traffic of both
+// channels, and its panel's ignition buttons send the demo's ignition positions.
+TEST_F(Demo, NamesEveryFrameShowsBothChannelsAndThePanelRunsTheIgnition)
+{
+    app().switchMode(DeviceMode::Interface);
+    ASSERT_TRUE(startDemo(app(), std::filesystem::path(KIV_SOURCE_DIR) / "examples"));
+    CTraceDlg* trace = window().traceWindow(kCanAllWindow);
+    const CTraceView& view = trace->traceView();
+    for (int i = 0; i < 200 && view.itemCount() < 40; ++i)
+        QTest::qWait(20);
+    ASSERT_GE(view.itemCount(), 40);
+    std::set<std::string> channels;
+    for (int index = 0; index < 40; ++index) {
+        const CTraceData* record = view.recordOf(index);
+        ASSERT_NE(record, nullptr);
+        EXPECT_NE(record->messageNameText(), "No Message Name") << index;
+        channels.insert(std::string(record->channelText()));
+    }
+    EXPECT_EQ(channels, (std::set<std::string>{"1", "2"}));
+
+    window().showWindow(ShellWindow::Panel);
+    auto* panel = static_cast<CPanelDlg*>(window().window(ShellWindow::Panel));
+    const char* positions[] = {"Off", "Acc", "Run", "Crank"};
+    for (int position = 0; position < 4; ++position) {
+        const int button = 3 - position;   // the board reads Crank, Run, Acc, Off
+        ASSERT_EQ(panel->keyButton(button)->text(), positions[position]);
+        const tKeyEntry* key = app().keyMap().findKey(panel->keyField(button)->text().toStdString());
+        const tKeyEntry* ignition = app().ignition().findKey(std::to_string(position));
+        ASSERT_NE(key, nullptr) << positions[position];
+        ASSERT_NE(ignition, nullptr);
+        EXPECT_EQ(key->frames.front().messageId, ignition->frames.front().messageId) << positions[position];
+        EXPECT_EQ(key->frames.front().messageData, ignition->frames.front().messageData) << positions[position];
+    }
+    QTest::mouseClick(panel->keyButton(3), Qt::LeftButton);
+    const auto offSent = [&view] {
+        for (int index = view.itemCount() - 1; index >= 0; --index) {
+            const CTraceData* record = view.recordOf(index);
+            if (record && record->directionText() == "Tx" && record->messageNameText() == "IGN_Status"
+                && record->dataTextView().starts_with("00 00"))
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < 100 && !offSent(); ++i)
+        QTest::qWait(20);
+    EXPECT_TRUE(offSent());
+    if (const QString folder = qEnvironmentVariable("KIV_SCREENSHOT_DIR"); !folder.isEmpty()) {
+        panel->grab().save(folder + "/demo_panel.png");
+        trace->grab().save(folder + "/demo_trace_all.png");
+    }
+}
 
 TEST_F(DemoScreenshot, ShowsTheTraceBesideTheMainWindowAndTheEditor)
 {

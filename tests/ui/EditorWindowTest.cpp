@@ -4,22 +4,28 @@
 #include "database/ui/CSignalDetailsDlg.h"
 #include "editors/CBasicKeyMapDlg.h"
 #include "editors/CEditBasicKeyMapDlg.h"
+#include "editors/CEditIgnitionDlg.h"
 #include "editors/CInputBasicKeyMapDlg.h"
 #include "editors/CInputIgnitionDlg.h"
 #include "editors/CInputProgressiveDlg.h"
 #include "editors/FrameBlock.h"
 #include "editors/MessagePicker.h"
 #include "editors/SearchHintEdit.h"
+#include "device/SessionTexts.h"
+#include "keymap/KeyDragPayload.h"
 #include "keymap/KeyEditTexts.h"
 #include "run/RunItemInfo.h"
 #include "run/RunTexts.h"
+#include "run/ui/CPanelDlg.h"
 #include "run/ui/CRunManagerDlg.h"
 #include "shell/ShellTexts.h"
 #include "shell/ui/CCommAndModeDlg.h"
+#include "trace/ui/CTraceDlg.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +34,8 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -70,6 +78,11 @@ protected:
             dialog->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             act(*dialog);
+            // A dialog that refused its input would wait for ever.
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog stayed open";
+                dialog->reject();
+            }
         });
     }
 
@@ -502,6 +515,221 @@ TEST_F(EditorWindow, RunCopiesFollowEditsAndDeletes)
     window().action("File/New")->trigger();
     for (int list = 0; list < 3; ++list)
         EXPECT_TRUE(app().runners().runnerForList(list)->keyNames().empty()) << list;
+}
+
+// Open KeyMap loads the database the key map names when it lies beside it:
+// the editor lists its messages and the trace names the frames; when it is
+// nowhere, the status line says which name was looked for.
+TEST_F(EditorWindow, OpenedKeyMapBringsItsDatabase)
+{
+    namespace fs = std::filesystem;
+    app().switchMode(DeviceMode::Interface);
+    const fs::path examples = fs::path(KIV_SOURCE_DIR) / "examples";
+    fs::create_directories(dir / "alone");
+    fs::create_directories(dir / "with");
+    fs::copy_file(examples / "demo.kiv", dir / "alone" / "demo.kiv");
+    fs::copy_file(examples / "demo.kiv", dir / "with" / "demo.kiv");
+    fs::copy_file(examples / "demo.dbc", dir / "with" / "demo.dbc");
+    QStatusBar* status = window().statusBar();
+
+    prompt.files.push_back((dir / "alone" / "demo.kiv").string());
+    window().action("File/Open KeyMap...")->trigger();
+    ASSERT_EQ(app().keyMapPath(), (dir / "alone" / "demo.kiv").string());
+    EXPECT_EQ(app().databases().database(0), nullptr);
+    EXPECT_TRUE(status->currentMessage().contains("demo.dbc not found")) << status->currentMessage().toStdString();
+    EXPECT_EQ(editor().messageList()->count(), 0);
+
+    prompt.files.push_back((dir / "with" / "demo.kiv").string());
+    window().action("File/Open KeyMap...")->trigger();
+    ASSERT_NE(app().databases().database(0), nullptr);
+    EXPECT_EQ(app().databases().channel(0).path, (dir / "with" / "demo.dbc").string());
+    EXPECT_TRUE(status->currentMessage().contains("loaded from")) << status->currentMessage().toStdString();
+    EXPECT_TRUE(editor().isVisible());
+    EXPECT_GT(editor().messageList()->count(), 0);
+    EXPECT_EQ(editor().databaseNameField()->text(), "demo.dbc");
+    EXPECT_NE(treeItem({"KeyMap", "10 Gear_Status"}), nullptr);
+    EXPECT_FALSE(app().hasUnsavedChanges());
+
+    ASSERT_TRUE(app().connectPort(shelltext::kSimulatorEntry));
+    CTraceDlg* trace = window().traceWindow(kCanAllWindow);
+    window().showWindow(ShellWindow::TraceAll);
+    const CTraceView& view = trace->traceView();
+    for (int i = 0; i < 200 && view.itemCount() < 12; ++i)
+        QTest::qWait(20);
+    ASSERT_GE(view.itemCount(), 12);
+    int named = 0;
+    for (int index = 0; index < 12; ++index) {
+        const CTraceData* record = view.recordOf(index);
+        if (record && record->channelText() == "1") {   // the key map names no database for CAN 2
+            EXPECT_NE(record->messageNameText(), "No Message Name") << index;
+            ++named;
+        }
+    }
+    EXPECT_GE(named, 6);
+    screenshot(window(), "main_window_database_status");
+}
+
+// Every way of changing the key map through the windows is followed by the
+// save question on every way out of it: File > New, Open KeyMap and closing
+// the window (answered No, No and Cancel).
+TEST_F(EditorWindow, EveryChangeIsOfferedForSavingOnEveryWayOut)
+{
+    namespace fs = std::filesystem;
+    app().switchMode(DeviceMode::Interface);
+    const fs::path examples = fs::path(KIV_SOURCE_DIR) / "examples";
+    const fs::path keyMap = dir / "demo.kiv";
+    fs::copy_file(examples / "demo.kiv", keyMap);
+    fs::copy_file(examples / "demo.dbc", dir / "demo.dbc");
+    const auto child = [this](const QString& root, const QString& prefix, int frame = -1) -> QTreeWidgetItem* {
+        QTreeWidgetItem* top = treeItem({root});
+        for (int i = 0; top && i < top->childCount(); ++i)
+            if (top->child(i)->text(0).startsWith(prefix))
+                return frame < 0 ? top->child(i) : top->child(i)->child(frame);
+        return nullptr;
+    };
+    const auto typeByte = [](FrameBlock* block, const QString& text) {
+        block->byteEdit(0)->selectAll();
+        QTest::keyClicks(block->byteEdit(0), text);
+    };
+    const auto deleteItem = [this](QTreeWidgetItem* item) {
+        select(item);
+        prompt.answers.push_back(UserPrompt::Answer::Yes);
+        QTest::keyClick(editor().keyTree(), Qt::Key_Delete);
+    };
+
+    struct WayIn {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<WayIn> waysIn = {
+        {"Add Basic Key",
+         [&] {
+             chooseMessage("Dimming_Status");
+             addBasicKey(BasicKeyChoice::NewSingle);
+         }},
+        {"Edit a Single key",
+         [&] {
+             select(child("KeyMap", "10 "));
+             onDialog<CEditBasicKeyMapDlg>([&](CEditBasicKeyMapDlg& dialog) {
+                 typeByte(dialog.frameBlock(), "04");
+                 QTest::keyClick(&dialog, Qt::Key_Return);
+             });
+             editor().editSelected();
+         }},
+        {"Edit a Scenario frame",
+         [&] {
+             select(child("KeyMap", "30 ", 0));
+             onDialog<CEditBasicKeyMapDlg>([&](CEditBasicKeyMapDlg& dialog) {
+                 typeByte(dialog.frameBlock(), "07");
+                 QTest::keyClick(&dialog, Qt::Key_Return);
+             });
+             editor().editSelected();
+         }},
+        {"Add Ignition Key",
+         [&] {
+             chooseMessage("IGN_Status");
+             onDialog<CInputIgnitionDlg>([](CInputIgnitionDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+             click("Add Ignition Key");
+         }},
+        {"Edit an ignition frame",
+         [&] {
+             select(child("Ignition", "Run", 0));
+             onDialog<CEditIgnitionDlg>([&](CEditIgnitionDlg& dialog) {
+                 typeByte(dialog.frameBlock(), "05");
+                 QTest::keyClick(&dialog, Qt::Key_Return);
+             });
+             editor().editSelected();
+         }},
+        {"Add Progressive Key",
+         [&] {
+             chooseMessage("Temperature");
+             editor().signalList()->selectRow(2);
+             onDialog<CInputProgressiveDlg>([](CInputProgressiveDlg& dialog) { QTest::keyClick(&dialog, Qt::Key_Return); });
+             click("Add Progressive Key");
+         }},
+        {"Edit a progressive key",
+         [&] {
+             select(child("Progressive", "0 "));
+             onDialog<CInputProgressiveDlg>([](CInputProgressiveDlg& dialog) {
+                 dialog.periodicEdit()->setText("250");
+                 QTest::keyClick(&dialog, Qt::Key_Return);
+             });
+             editor().editSelected();
+         }},
+        {"Delete a key", [&] { deleteItem(child("KeyMap", "10 ")); }},
+        {"Delete every key of a list",
+         [&] {
+             for (const char* name : {"0 ", "1 ", "2 "})
+                 deleteItem(child("Progressive", name));
+         }},
+        {"Up on a Scenario frame",
+         [&] {
+             select(child("KeyMap", "30 ", 1));
+             QTest::mouseClick(editor().button("Up"), Qt::LeftButton);
+         }},
+        {"Down on a Scenario frame",
+         [&] {
+             select(child("KeyMap", "30 ", 0));
+             QTest::mouseClick(editor().button("Down"), Qt::LeftButton);
+         }},
+        {"Drop on the panel",
+         [&] {
+             window().showWindow(ShellWindow::Panel);
+             auto* panel = static_cast<CPanelDlg*>(window().window(ShellWindow::Panel));
+             const auto bytes = KeyDragPayload{0, 20}.toBytes();
+             QMimeData data;
+             data.setData(QString::fromLatin1(KeyDragPayload::kMimeType),
+                          QByteArray(reinterpret_cast<const char*>(bytes.data()), int(bytes.size())));
+             QPushButton* drive = panel->keyButton(17);
+             const QPoint at = drive->rect().center();
+             QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(drive, &enter);
+             QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(drive, &drop);
+             ASSERT_EQ(panel->keyField(17)->text(), "20");
+         }},
+    };
+
+    struct WayOut {
+        const char* name;
+        UserPrompt::Answer answer;
+        std::function<void()> leave;
+        bool listsKept;   // the changes are still there afterwards
+    };
+    const std::vector<WayOut> waysOut = {
+        {"File > New", UserPrompt::Answer::No, [&] { window().action("File/New")->trigger(); }, false},
+        {"Open KeyMap", UserPrompt::Answer::No,
+         [&] {
+             prompt.files.push_back(keyMap.string());
+             window().action("File/Open KeyMap...")->trigger();
+         },
+         false},
+        {"closing the window", UserPrompt::Answer::Cancel, [&] { window().close(); }, true},
+    };
+
+    for (const WayOut& out : waysOut) {
+        for (const WayIn& in : waysIn) {
+            SCOPED_TRACE(std::string(in.name) + ", then " + out.name);
+            if (app().hasUnsavedChanges())
+                prompt.answers.push_back(UserPrompt::Answer::No);
+            app().fileNew();
+            ASSERT_TRUE(app().openKeyMapFile(keyMap.string()));
+            ASSERT_FALSE(app().hasUnsavedChanges());
+            window().showWindow(ShellWindow::Editor);
+            editor().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&editor()));
+
+            in.change();
+            ASSERT_TRUE(app().hasUnsavedChanges());
+            prompt.shown.clear();
+            prompt.answers = {out.answer};
+            out.leave();
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown.front().text, sessiontext::kSaveChanges);
+            EXPECT_EQ(app().hasUnsavedChanges(), out.listsKept);
+            EXPECT_TRUE(window().isVisible());
+        }
+    }
 }
 
 TEST_F(EditorWindow, DraggedKeyCarriesItsPayload)

@@ -1,6 +1,7 @@
 // The main window's menu and the port and mode window.
 #include "UiFixture.h"
 
+#include "../keymap/KeyMapDocs.h"
 #include "device/SessionTexts.h"
 #include "shell/ShellTexts.h"
 #include "shell/ui/CCommAndModeDlg.h"
@@ -12,6 +13,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+
+#include <fstream>
 
 using namespace uitest;
 
@@ -115,6 +118,35 @@ TEST_F(MainWindow, CloseAsksFirstAndCancelKeepsTheWindowAndTheDevice)
     window().close();
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(app().isConnected());
+}
+
+// Device > Get KeyMap replaces the lists on a device job's thread; the run
+// copies follow as after Open KeyMap: a changed key's copy is reloaded, a
+// copy of a key the device lacks goes.
+TEST_F(MainWindow, GetKeyMapMakesTheRunCopiesFollow)
+{
+    using namespace keymaptest;
+    const auto file = dir / "small.kiv";
+    std::ofstream(file) << document(element("DatabaseName", {{"can1", ""}, {"can2", ""}}, {})
+                                    + section("KeyMap", {keyXml({{"name", "12"}}, {frameXml({{"messageData", "00 00"}})})})
+                                    + section("IgnitionList", {}) + section("ProgressiveKey", {}) + section("Panel", {}));
+    ASSERT_TRUE(app().openKeyMapFile(file.string())) << prompt.texts().back();
+    choosePort(kivplus::shelltext::kSimulatorEntry);
+    ASSERT_TRUE(app().isConnected());
+    ASSERT_TRUE(app().setKeyMap()) << prompt.texts().back();
+
+    kivplus::CKeyMapRun& runner = app().runners().keyMap;
+    kivplus::tKeyEntry edited = *app().keyMap().findKey("12");
+    edited.frames[0].messageData = "07 00";
+    runner.loadKey(edited);
+    edited.name = "98";
+    runner.loadKey(edited);
+
+    window().action("Device/Get KeyMap")->trigger();
+    QTest::qWait(50);
+    ASSERT_TRUE(runner.findRunFrame("12", 0));
+    EXPECT_EQ(runner.findRunFrame("12", 0)->messageData, "00 00");
+    EXPECT_FALSE(runner.copyOf("98"));
 }
 
 TEST_F(MainWindow, CloseWritesModeAndArrangement)

@@ -21,6 +21,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 
@@ -376,6 +377,14 @@ void CKIVPlusDlg::listsChanged()
     updateMenus();
 }
 
+void CKIVPlusDlg::runOnUserThread(std::function<void()> task)
+{
+    if (QThread::currentThread() == thread())
+        task();
+    else
+        QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
 void CKIVPlusDlg::databaseLoaded(int channel)
 {
     editor_->setChannel(channel);
@@ -383,6 +392,14 @@ void CKIVPlusDlg::databaseLoaded(int channel)
     editor_->enableAddProgressive(true);
     for (CTraceDlg* trace : traceWindows_)
         trace->fitColumnsToTexts();
+}
+
+void CKIVPlusDlg::showStatusMessage(const std::string& text)
+{
+    // A long path may not fit the window: the whole text is the tooltip too.
+    const QString message = QString::fromStdString(text);
+    statusBar()->showMessage(message);
+    statusBar()->setToolTip(message);
 }
 
 SendLogWindow* CKIVPlusDlg::sendLogWindow()

@@ -42,7 +42,9 @@ public:
     void connectionChanged() override;
     void modeChanged() override;
     void listsChanged() override;
+    void runOnUserThread(std::function<void()> task) override;
     void databaseLoaded(int channel) override;
+    void showStatusMessage(const std::string& text) override;
     SendLogWindow* sendLogWindow() override;
     bool sendLogHadFocusLast() const override { return sendLogFocusedLast_; }
     void closeGraph() override;

@@ -16,8 +16,10 @@ namespace {
 std::vector<kivsim::CanFrame> demoCycle(unsigned cycle)
 {
     std::vector<kivsim::CanFrame> frames;
-    auto add = [&frames](std::uint32_t id, bool extended, std::initializer_list<std::uint8_t> data) {
+    auto add = [&frames](std::uint32_t id, bool extended, std::initializer_list<std::uint8_t> data,
+                         std::uint8_t channel = 0) {
         kivsim::CanFrame frame;
+        frame.channel = channel;
         frame.id = id;
         frame.extended = extended;
         frame.dlc = static_cast<std::uint8_t>(data.size());
@@ -35,6 +37,14 @@ std::vector<kivsim::CanFrame> demoCycle(unsigned cycle)
         add(0x130, false, {0xC0, 0x80, 0});                                 // Dimming_Status
     if (cycle % 10 == 0)
         add(0x150, false, {static_cast<std::uint8_t>(120 + (cycle / 10) % 20), 130, 0});   // Temperature
+    // CAN 2, the radio's bus: the gateway forwards speed and gear, the
+    // cluster reports the speed-dependent volume.
+    add(0x18FF0010, true, {static_cast<std::uint8_t>(speed), static_cast<std::uint8_t>(speed >> 8), 0, counter, 0, 0, 0, 0},
+        1);
+    if (cycle % 2 == 1)
+        add(0x110, false, {static_cast<std::uint8_t>((cycle / 50) % 4)}, 1);
+    if (cycle % 5 == 0)
+        add(0x140, false, {0, static_cast<std::uint8_t>(speed / 100)}, 1);   // Audio_Keys: SpeedVolume
     return frames;
 }
 

@@ -13,8 +13,9 @@ class Simulator;
 namespace kivplus {
 
 // The "KIV-2xx Simulator" port entry: an in-process virtual device with
-// loopback on, sending the bus traffic of a small demo vehicle (ignition,
-// gear, doors, dimming, temperature, speed) on CAN 1 every 100 ms.
+// loopback on, sending the bus traffic of a small demo vehicle every 100 ms:
+// ignition, gear, doors, dimming, temperature and speed on CAN 1, speed,
+// gear and the speed-dependent volume on CAN 2.
 class SimulatorHost : public VirtualDeviceHost {
 public:
     SimulatorHost();
