@@ -7,8 +7,10 @@
 #include "shell/ui/SimulatorHost.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -68,9 +70,15 @@ int main(int argc, char** argv)
     window.watchDevices();
     window.show();
     if (demo && kivplus::startDemo(app, kivplus::examplesFolder())) {
-        // The trace beside the main window, where a new user looks first.
+        // The trace beside the main window, where a new user looks first, as
+        // far to the right as its screen leaves room for the whole window.
         QWidget* trace = window.window(kivplus::ShellWindow::TraceAll);
-        trace->move(window.frameGeometry().right() + 8, window.frameGeometry().top());
+        int left = window.frameGeometry().right() + 8;
+        if (const QScreen* screen = window.screen()) {
+            const QRect room = screen->availableGeometry();
+            left = std::max(room.left(), std::min(left, room.right() + 1 - trace->frameGeometry().width()));
+        }
+        trace->move(left, window.frameGeometry().top());
     }
     if (!port.isEmpty())
         app.connectPort(port.toStdString());
