@@ -18,6 +18,7 @@
 #include "trace/ui/GraphCtrl.h"
 #include "trace/ui/PageScrollBar.h"
 #include "trace/ui/StatusLine.h"
+#include "trace/ui/TraceListModel.h"
 #include "trace/ui/TraceWindowContext.h"
 
 #include <QAbstractItemModel>
@@ -402,6 +403,34 @@ TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
     EXPECT_EQ(plottedKind, kCanAllWindow);
     QApplication::processEvents();
     saveShot(&info, "message_information_physical");
+}
+
+// A database loaded later widens Name for its longest message name and
+// leaves a column the user widened as wide as it was.
+TEST_F(TraceWindow, ALoadedDatabaseFitsNameAndKeepsWhatTheUserWidened)
+{
+    DatabaseChannels databases;
+    kivtest::TempDir folder;
+    IniSettings ini((folder / "KivPlus.ini").string());
+    TraceWindowContext context;
+    context.databases = &databases;
+    context.ini = &ini;
+    dialog->setContext(&context);
+    fill(3);
+    QTableView* list = dialog->traceList();
+    const int dataColumn = 6;
+    list->horizontalHeader()->resizeSection(dataColumn, 420);   // as a drag on the header's edge does
+    const int nameBefore = list->columnWidth(TraceListModel::kNameColumn);
+
+    const QString longName = QStringLiteral("Vehicle_Speed_And_Acceleration_Information_Of_The_Front_Axle");
+    databases.channel(0).database = std::make_unique<CMsgSignal>();
+    ASSERT_TRUE(databases.database(0)->importDbcBytes("BO_ 256 " + longName.toStdString() + ": 8 X\n"));
+    dialog->fitColumnsToTexts(true);   // what the main window does after a database load
+
+    EXPECT_EQ(list->columnWidth(dataColumn), 420);
+    const int nameAfter = list->columnWidth(TraceListModel::kNameColumn);
+    EXPECT_GT(nameAfter, nameBefore);
+    EXPECT_GE(nameAfter, list->fontMetrics().horizontalAdvance(longName));
 }
 
 TEST(AddMessageIdDialog, FieldRulesAndEmptyOk)

@@ -391,7 +391,7 @@ void CKIVPlusDlg::databaseLoaded(int channel)
     editor_->setDatabase(app_.databases().channel(channel).path, app_.databases().database(channel));
     editor_->enableAddProgressive(true);
     for (CTraceDlg* trace : traceWindows_)
-        trace->fitColumnsToTexts();
+        trace->fitColumnsToTexts(true);
 }
 
 void CKIVPlusDlg::showStatusMessage(const std::string& text)

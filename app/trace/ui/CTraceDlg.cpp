@@ -781,7 +781,7 @@ void CTraceDlg::setContext(const TraceWindowContext* context)
     fitColumnsToTexts();
 }
 
-void CTraceDlg::fitColumnsToTexts()
+void CTraceDlg::fitColumnsToTexts(bool keepWiderColumns)
 {
     const QFontMetrics metrics = list_->fontMetrics();
     QChar widestDigit = QLatin1Char('0');
@@ -802,11 +802,19 @@ void CTraceDlg::fitColumnsToTexts()
             }
     }
     QHeaderView* header = list_->horizontalHeader();
+    // The last column shown stretches over what is left: its width is the
+    // window's, not the user's.
+    int stretched = header->count() - 1;
+    while (stretched > 0 && header->isSectionHidden(header->logicalIndex(stretched)))
+        --stretched;
+    stretched = header->logicalIndex(stretched);
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString widest = column == TraceListModel::kNameColumn
                                    ? longestName
                                    : TraceListModel::widestText(column).replace(QLatin1Char('#'), widestDigit);
-        list_->setColumnWidth(column, std::max({TraceListModel::columnWidth(column), header->sectionSizeHint(column),
+        const bool keep = keepWiderColumns && column != stretched;
+        list_->setColumnWidth(column, std::max({keep ? list_->columnWidth(column) : 0, TraceListModel::columnWidth(column),
+                                                header->sectionSizeHint(column),
                                                 widest.isEmpty() ? 0 : columnWidthFor(list_, widest)}));
     }
 }

@@ -77,8 +77,9 @@ public:
     void sendAll();
     // Sizes the list's columns for the widest text each shows in this font,
     // the Name column for the longest message name of the databases (after
-    // a database was loaded); never narrower than their first widths.
-    void fitColumnsToTexts();
+    // a database was loaded); never narrower than their first widths, nor,
+    // when keepWiderColumns, than a width the user gave them.
+    void fitColumnsToTexts(bool keepWiderColumns = false);
     // Room for the list's columns up to Name and for Count.
     QSize sizeHint() const override;
 
