@@ -7,10 +7,12 @@
 #include "trace/CTraceLog.h"
 #include "trace/CTraceView.h"
 #include "trace/TraceConversion.h"
+#include "trace/plot/PlotDrawing.h"
 #include "trace/ui/CSignalPlotDlg.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -192,6 +194,31 @@ TEST(SignalPlotWindow, SecondCursorRangeZoomValueNamesAndOverlaid)
     EXPECT_TRUE(plot.overlaid());
     QApplication::processEvents();
     plot.grab().save(folder + QStringLiteral("/signal_plot_overlaid.png"));
+}
+
+// The legend over the lanes: whole texts when they fit; otherwise each an
+// equal share of the width, shortened in the middle so that the end of the
+// name and the unit still tell the signals apart.
+TEST(PlotLegend, LongNamesShareTheWidthKeepingTheirEndsAndUnits)
+{
+    uitest::application();
+    const QFontMetrics metrics(QApplication::font());
+    const std::vector<PlotSignal> shortNames = {{"Speed.Value", "km/h", nullptr, {}}, {"Gear.Position", "", nullptr, {}}};
+    EXPECT_EQ(plotLegend(shortNames, metrics, 1000), (std::vector<QString>{"Speed.Value [km/h]", "Gear.Position"}));
+
+    const std::vector<PlotSignal> longNames = {
+        {"Vehicle_Speed_And_Acceleration_Information.Vehicle_Speed_Over_Ground_Filtered", "km/h", nullptr, {}},
+        {"Vehicle_Speed_And_Acceleration_Information.Longitudinal_Acceleration_Raw", "m/s^2", nullptr, {}}};
+    const int width = 500;
+    const std::vector<QString> legend = plotLegend(longNames, metrics, width);
+    ASSERT_EQ(legend.size(), 2u);
+    int used = 0;
+    for (const QString& text : legend)
+        used += 32 + metrics.horizontalAdvance(text);
+    EXPECT_LE(used, width);
+    EXPECT_TRUE(legend[0].endsWith(QStringLiteral("Filtered [km/h]"))) << legend[0].toStdString();
+    EXPECT_TRUE(legend[1].endsWith(QStringLiteral("Raw [m/s^2]"))) << legend[1].toStdString();
+    EXPECT_TRUE(legend[0].startsWith(QStringLiteral("Vehicle"))) << legend[0].toStdString();
 }
 
 } // namespace

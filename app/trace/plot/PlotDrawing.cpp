@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <QRect>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,7 @@ constexpr int kAxisWidth = 70;     // value labels left of each lane
 constexpr int kTimeAxisHeight = 24;
 constexpr int kLegendHeight = 20;
 constexpr int kLaneGap = 8;
+constexpr int kLegendMarkAndGap = 16 + 16;   // colour mark and gap before a legend text, gap after it
 
 const QColor kCurveColours[] = {QColor(0, 90, 200), QColor(200, 60, 0), QColor(0, 140, 60), QColor(150, 0, 150),
                                 QColor(180, 140, 0), QColor(0, 150, 160)};
@@ -56,6 +58,22 @@ void drawSteps(QPainter& painter, int left, const std::vector<PixelColumn>& colu
 
 } // namespace
 
+std::vector<QString> plotLegend(const std::vector<PlotSignal>& signalsToDraw, const QFontMetrics& metrics, int width)
+{
+    std::vector<QString> legend;
+    int wanted = 0;
+    for (const PlotSignal& signal : signalsToDraw) {
+        legend.push_back(QString::fromStdString(signal.unit.empty() ? signal.name : signal.name + " [" + signal.unit + "]"));
+        wanted += kLegendMarkAndGap + metrics.horizontalAdvance(legend.back());
+    }
+    if (wanted > width && !legend.empty()) {
+        const int share = width / int(legend.size()) - kLegendMarkAndGap;
+        for (QString& text : legend)
+            text = metrics.elidedText(text, Qt::ElideMiddle, std::max(0, share));
+    }
+    return legend;
+}
+
 std::pair<double, double> plotTimeRange(const std::vector<PlotSignal>& signalsToDraw)
 {
     double first = INFINITY, last = -INFINITY;
@@ -85,15 +103,14 @@ void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal
         return;
     }
 
-    // Legend: a colour mark and "name [unit]" per signal.
+    // Legend: a colour mark and its text per signal.
+    const std::vector<QString> legend = plotLegend(signalsToDraw, metrics, plotArea.width());
     int x = plotArea.left();
-    for (std::size_t i = 0; i < signalsToDraw.size(); ++i) {
-        const PlotSignal& signal = signalsToDraw[i];
-        const QString text = QString::fromStdString(signal.unit.empty() ? signal.name : signal.name + " [" + signal.unit + "]");
+    for (std::size_t i = 0; i < legend.size(); ++i) {
         painter.fillRect(QRect(x, area.top() + 6, 12, 8), curveColour(i));
         painter.setPen(Qt::black);
-        painter.drawText(x + 16, area.top() + 14, text);
-        x += 16 + metrics.horizontalAdvance(text) + 16;
+        painter.drawText(x + 16, area.top() + 14, legend[i]);
+        x += kLegendMarkAndGap + metrics.horizontalAdvance(legend[i]);
     }
 
     const std::vector<Lane> lanes = laneLayout(plotArea.height(), overlaid ? 1 : int(signalsToDraw.size()), kLaneGap);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 class QRect;
+class QString;
 
 namespace kivplus {
 
@@ -28,6 +30,11 @@ struct PlotSignal {
 // count.
 void drawPlot(QPainter& painter, const QRect& area, const std::vector<PlotSignal>& signalsToDraw, double from,
               double to, bool overlaid = false);
+
+// The legend's texts, "name [unit]" per signal. When they do not all fit
+// width, each gets an equal share of it, shortened in the middle so that the
+// end of the name and the unit stay.
+std::vector<QString> plotLegend(const std::vector<PlotSignal>& signalsToDraw, const QFontMetrics& metrics, int width);
 
 // The time range of every sample of the signals; {0, 1} when there is none.
 std::pair<double, double> plotTimeRange(const std::vector<PlotSignal>& signalsToDraw);
