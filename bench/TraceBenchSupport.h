@@ -6,6 +6,8 @@
 #include "trace/TraceConversion.h"
 #include "trace/TracePipeline.h"
 
+#include "ProcStat.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -16,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,22 +94,13 @@ struct ThreadCpu {
 inline std::map<int, ThreadCpu> threadCpu()
 {
     std::map<int, ThreadCpu> threads;
-    const double tick = double(sysconf(_SC_CLK_TCK));
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream comm(entry.path() / "comm");
-        std::ifstream stat(entry.path() / "stat");
         ThreadCpu thread;
-        std::string line;
-        if (!std::getline(comm, thread.name) || !std::getline(stat, line))
+        const std::optional<double> seconds = benchsupport::statCpuSeconds(entry.path() / "stat");
+        if (!std::getline(comm, thread.name) || !seconds)
             continue;
-        // Fields after the parenthesised name: state is the 3rd, utime the 14th, stime the 15th.
-        std::istringstream fields(line.substr(line.rfind(')') + 2));
-        std::string field;
-        double ticks = 0;
-        for (int i = 3; i <= 15 && fields >> field; ++i)
-            if (i >= 14)
-                ticks += std::atof(field.c_str());
-        thread.seconds = ticks / tick;
+        thread.seconds = *seconds;
         threads[std::atoi(entry.path().filename().c_str())] = thread;
     }
     return threads;

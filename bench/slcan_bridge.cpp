@@ -10,6 +10,7 @@
 //   slcan_bridge [SECONDS] [RATE_PER_CHANNEL] [IDLE_SECONDS]
 #include "PauseWatcher.h"
 #include "Percentile.h"
+#include "ProcStat.h"
 
 #include "Simulator.h"
 
@@ -32,7 +33,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,20 +55,10 @@ void report(const char* title, const std::vector<double>& values)
                 percentile(values, 0.5), percentile(values, 0.99), *std::max_element(values.begin(), values.end()));
 }
 
-// CPU seconds (user and system) of another process, or of one of its threads.
-double processCpu(pid_t pid, const std::filesystem::path& statFile = {})
+// CPU seconds (user and system) of another process.
+double processCpu(pid_t pid)
 {
-    std::ifstream stat(statFile.empty() ? "/proc/" + std::to_string(pid) + "/stat" : statFile.string());
-    std::string line;
-    if (!std::getline(stat, line))
-        return 0;
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::atof(field.c_str());
-    return ticks / double(sysconf(_SC_CLK_TCK));
+    return benchsupport::statCpuSeconds("/proc/" + std::to_string(pid) + "/stat").value_or(0);
 }
 
 // CPU seconds of each thread of another process, summed by thread name.
@@ -81,7 +71,7 @@ std::map<std::string, double> threadCpu(pid_t pid)
         std::ifstream comm(entry.path() / "comm");
         std::string name;
         if (std::getline(comm, name))
-            threads[name] += processCpu(pid, entry.path() / "stat");
+            threads[name] += benchsupport::statCpuSeconds(entry.path() / "stat").value_or(0);
     }
     return threads;
 }

@@ -45,6 +45,16 @@ FrameWords wordsOf(const std::uint8_t* data, std::size_t size)
     return words;
 }
 
+// The words of a frame of up to eight bytes, kept in storage; none for a
+// longer one, whose signals are read byte by byte.
+const FrameWords* wordsFor(const std::uint8_t* data, std::size_t size, FrameWords& storage)
+{
+    if (size > 8)
+        return nullptr;
+    storage = wordsOf(data, size);
+    return &storage;
+}
+
 // The bits of a signal inside the data (checked by the caller), sign-extended
 // when the raw value is two's complement.
 std::uint64_t rawBits(const tDbSignal& signal, const std::uint8_t* data, std::size_t size, const FrameWords* words)
@@ -129,11 +139,7 @@ void decodeMessage(const tDbMessage& message, const std::uint8_t* data, std::siz
                    std::vector<PhysicalValue>& out)
 {
     FrameWords frameWords;
-    const FrameWords* words = nullptr;
-    if (size <= 8) {
-        frameWords = wordsOf(data, size);
-        words = &frameWords;
-    }
+    const FrameWords* words = wordsFor(data, size, frameWords);
     for (const tDbSignal& signal : message.signalList) {
         if (!signalInData(signal, size) || (signal.multiplexor >= 0 && !selected(message, signal, data, size, words, 0)))
             continue;
@@ -146,11 +152,7 @@ std::optional<double> decodeSignalValue(const tDbMessage& message, const tDbSign
                                         std::size_t size)
 {
     FrameWords frameWords;
-    const FrameWords* words = nullptr;
-    if (size <= 8) {
-        frameWords = wordsOf(data, size);
-        words = &frameWords;
-    }
+    const FrameWords* words = wordsFor(data, size, frameWords);
     if (!signalInData(signal, size) || (signal.multiplexor >= 0 && !selected(message, signal, data, size, words, 0)))
         return std::nullopt;
     return physicalOf(signal, rawBits(signal, data, size, words));

@@ -14,6 +14,7 @@
 using namespace kivplus;
 using tracetest::describe;
 using tracetest::makeRecord;
+using tracetest::ReadLog;
 using tracetest::readFile;
 using tracetest::writeFile;
 
@@ -21,22 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ReadLog {
-    CTraceLog log;
-    int result = 0;
-    explicit ReadLog(const std::string& path, int capacity = 1000)
-    {
-        log.allocate(capacity, true);
-        result = log.openLogFile(path);
-    }
-    std::vector<std::string> records() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < log.count(); ++i)
-            out.push_back(describe(log.recordAt(i)) + "|" + std::string(log.extraAt(i)->statusText()));
-        return out;
-    }
-};
 
 TEST(CandumpFormat, ReadsEveryFrameKindAndWritesInterfacesBack)
 {

@@ -10,21 +10,11 @@
 using namespace kivplus;
 using tracetest::describe;
 using tracetest::makeRecord;
+using tracetest::ReadLog;
 using tracetest::readFile;
 using tracetest::writeFile;
 
 namespace {
-
-// Reads a file into a fresh log sized for it, as the Open Log command does.
-struct ReadLog {
-    CTraceLog log;
-    int result = 0;
-    explicit ReadLog(const std::string& path, int capacity = 1000)
-    {
-        log.allocate(capacity, true);
-        result = log.openLogFile(path);
-    }
-};
 
 std::string afterHeader(const std::string& text, const std::string& marker)
 {

@@ -16,30 +16,11 @@
 #include <vector>
 
 using namespace kivplus;
-using tracetest::describe;
+using tracetest::ReadLog;
 using tracetest::readFile;
 using tracetest::writeFile;
 
 namespace {
-
-struct ReadLog {
-    CTraceLog log;
-    int result = 0;
-    explicit ReadLog(const std::string& path)
-    {
-        log.allocate(100, true);
-        result = log.openLogFile(path);
-    }
-    // Each record as its texts, then the status and value of its extra.
-    std::vector<std::string> records() const
-    {
-        std::vector<std::string> out;
-        for (int i = 0; i < log.count(); ++i)
-            out.push_back(describe(log.recordAt(i)) + "|" + std::string(log.extraAt(i)->statusText()) + "|" +
-                          std::string(log.extraAt(i)->valueText()));
-        return out;
-    }
-};
 
 struct Case {
     const char* name;
@@ -54,9 +35,9 @@ void checkCases(const std::vector<Case>& cases, const char* extension)
     const std::string path = dir / (std::string("in.") + extension);
     for (const Case& c : cases) {
         writeFile(path, c.text);
-        ReadLog in(path);
+        ReadLog in(path, 100);
         ASSERT_EQ(in.result, 1) << c.name << ": " << in.log.lastReadError();
-        EXPECT_EQ(in.records(), c.records) << c.name;
+        EXPECT_EQ(in.records(true), c.records) << c.name;
         EXPECT_EQ(in.log.lastReadNotes(), c.notes) << c.name;
     }
 }
@@ -174,7 +155,7 @@ TEST(LogRecordKinds, TrcReadsStatusAndErrorLinesOfEveryVersion)
         many += " 1 1.0 Q" + std::to_string(i) + " 1 - Rx - 0\r\n";
     kivtest::TempDir dir;
     writeFile(dir / "many.trc", many);
-    ReadLog in(dir / "many.trc");
+    ReadLog in(dir / "many.trc", 100);
     ASSERT_EQ(in.result, 1) << in.log.lastReadError();
     ASSERT_EQ(in.log.lastReadNotes().size(), 33u);
     EXPECT_EQ(in.log.lastReadNotes().back(), "8 records of other kinds skipped");
@@ -196,7 +177,7 @@ TEST(LogRecordKinds, CandumpReadsErrorFdAndDlcCodes)
                "log");
     kivtest::TempDir dir;
     writeFile(dir / "bad.log", "(1.0) can0 123#0102_D\n");
-    ReadLog bad(dir / "bad.log");
+    ReadLog bad(dir / "bad.log", 100);
     EXPECT_EQ(bad.log.lastReadError(), "line 1: expected 8 data bytes before a DLC code");
 }
 
@@ -292,7 +273,7 @@ TEST(LogRecordKinds, BlfReadsErrorFdAndDlcCodes)
     writeFile(dir / "jump.blf",
               blfFile({blfObject(1, 1000, {1, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
                        blfObject(1, far, {1, 0, 0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})}));
-    ReadLog jump(dir / "jump.blf");
+    ReadLog jump(dir / "jump.blf", 100);
     EXPECT_EQ(jump.result, 0);
     EXPECT_NE(jump.log.lastReadError().find("more than 9999 hours after the first object"), std::string::npos)
         << jump.log.lastReadError();
@@ -306,7 +287,7 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
                                            "   2.000000 2  1ABx  Rx  r 4\r\n"
                                            "   3.000000 1  ErrorFrame\r\n"
                                            "   4.000000 Start of measurement\r\n");
-    ReadLog in(dir / "in.asc");
+    ReadLog in(dir / "in.asc", 100);
     ASSERT_EQ(in.result, 1) << in.log.lastReadError();
     struct Written {
         const char* format;
@@ -346,7 +327,7 @@ TEST(LogRecordKinds, EveryWriterUsesItsOwnNotation)
         for (const std::string& line : w.lines)
             EXPECT_NE(text.find(line), std::string::npos) << w.format << ": " << line << "\n" << text;
         EXPECT_EQ(in.log.lastWriteNotes(), w.notes) << w.format;
-        ReadLog back(path);
+        ReadLog back(path, 100);
         ASSERT_EQ(back.result, 1) << w.format << ": " << back.log.lastReadError();
         EXPECT_EQ(back.log.count(), w.readBack) << w.format;
         int errors = 0;
@@ -370,9 +351,9 @@ TEST(LogRecordKinds, AscWritesOnlyLinesThatReadBack)
     EXPECT_EQ(log.lastWriteNotes(), (std::vector<std::string>{
                                         "1 event lines without text skipped: asc files cannot hold them",
                                         "1 frames without a channel skipped: asc files cannot hold them"}));
-    ReadLog back(dir / "out.asc");
+    ReadLog back(dir / "out.asc", 100);
     ASSERT_EQ(back.result, 1) << back.log.lastReadError();
-    EXPECT_EQ(back.records(), (std::vector<std::string>{"0000:00:01.000000|Rx|1|Y|0x8C3|1|01|||",
+    EXPECT_EQ(back.records(true), (std::vector<std::string>{"0000:00:01.000000|Rx|1|Y|0x8C3|1|01|||",
                                                         "0000:00:02.000000|Rx|1|N|0x07DF|1|02|||"}));
 }
 

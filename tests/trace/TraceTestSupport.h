@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/CTraceData.h"
+#include "trace/CTraceLog.h"
 #include "trace/TraceEvent.h"
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tracetest {
 
@@ -73,5 +76,29 @@ inline std::string describe(const kivplus::CTraceData& r)
         << r.messageIdText() << '|' << r.dlcTextView() << '|' << r.dataTextView() << '|' << r.messageNameText();
     return out.str();
 }
+
+// Reads a file into a fresh log of the given capacity, as the Open Log command does.
+struct ReadLog {
+    kivplus::CTraceLog log;
+    int result = 0;
+    explicit ReadLog(const std::string& path, int capacity = 1000)
+    {
+        log.allocate(capacity, true);
+        result = log.openLogFile(path);
+    }
+    // Each record as its texts, then the status of its extra and, withValue,
+    // the extra's value, joined by "|".
+    std::vector<std::string> records(bool withValue = false) const
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < log.count(); ++i) {
+            std::string text = describe(log.recordAt(i)) + "|" + std::string(log.extraAt(i)->statusText());
+            if (withValue)
+                text += "|" + std::string(log.extraAt(i)->valueText());
+            out.push_back(std::move(text));
+        }
+        return out;
+    }
+};
 
 } // namespace tracetest

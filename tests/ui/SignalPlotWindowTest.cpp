@@ -41,22 +41,35 @@ CTraceData frame(int i)
     return r;
 }
 
-TEST(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
-{
-    uitest::application();
+// The multiplexed fixture database on CAN 1 and a view of 100 of its frames,
+// ten a second.
+class SignalPlotWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        uitest::application();
+        databases.channel(0).database = std::make_unique<CMsgSignal>();
+        ASSERT_TRUE(databases.database(0)->importDbc(
+            QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc")).toStdString()));
+        ASSERT_NO_FATAL_FAILURE(fill(log, view, 100));
+    }
+    // The first count frames in a log with room for 200 and its view.
+    static void fill(CTraceLog& into, CTraceView& itsView, int count)
+    {
+        ASSERT_TRUE(into.allocate(200, false));
+        for (int i = 0; i < count; ++i)
+            into.add(frame(i));
+        ASSERT_TRUE(itsView.allocateItems(200));
+        itsView.attachLog(&into);
+        itsView.rebuild();
+    }
     DatabaseChannels databases;
-    databases.channel(0).database = std::make_unique<CMsgSignal>();
-    ASSERT_TRUE(databases.database(0)->importDbc(
-        QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc")).toStdString()));
     CTraceLog log;
-    ASSERT_TRUE(log.allocate(200, false));
-    for (int i = 0; i < 100; ++i)
-        log.add(frame(i));
     CTraceView view;
-    ASSERT_TRUE(view.allocateItems(200));
-    view.attachLog(&log);
-    view.rebuild();
+};
 
+TEST_F(SignalPlotWindow, PlotsZoomsPansAndReadsValuesAtTheCursor)
+{
     CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}});
     plot.show();
     plot.searchField()->setText(QStringLiteral("press"));
@@ -113,30 +126,11 @@ namespace {
 // An enumerated signal shows its value name at the cursor; Shift+click puts
 // the second cursor with the differences; a right-button drag zooms into the
 // dragged range while a left drag still pans; the overlaid mode is a toggle.
-TEST(SignalPlotWindow, SecondCursorRangeZoomValueNamesAndOverlaid)
+TEST_F(SignalPlotWindow, SecondCursorRangeZoomValueNamesAndOverlaid)
 {
-    uitest::application();
-    DatabaseChannels databases;
-    databases.channel(0).database = std::make_unique<CMsgSignal>();
-    ASSERT_TRUE(databases.database(0)->importDbc(
-        QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc")).toStdString()));
-    CTraceLog log;
-    ASSERT_TRUE(log.allocate(200, false));
-    for (int i = 0; i < 100; ++i)
-        log.add(frame(i));
-    CTraceView view;
-    ASSERT_TRUE(view.allocateItems(200));
-    view.attachLog(&log);
-    view.rebuild();
-
     CTraceLog shortLog;
-    ASSERT_TRUE(shortLog.allocate(200, false));
-    for (int i = 0; i < 50; ++i)
-        shortLog.add(frame(i));
     CTraceView shortView;
-    ASSERT_TRUE(shortView.allocateItems(200));
-    shortView.attachLog(&shortLog);
-    shortView.rebuild();
+    ASSERT_NO_FATAL_FAILURE(fill(shortLog, shortView, 50));
 
     CSignalPlotDlg plot(databases, {{QStringLiteral("CAN All"), &view}, {QStringLiteral("Send Log Data"), &shortView}});
     plot.show();

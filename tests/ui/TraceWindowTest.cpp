@@ -146,6 +146,18 @@ protected:
         dialog->show();
         dialog->refreshPage();
     }
+    // The databases and an INI file of the window's own, as the main window
+    // gives them.
+    void giveContext(const DatabaseChannels& databases)
+    {
+        ini = std::make_unique<IniSettings>((folder / "KivPlus.ini").string());
+        context.databases = &databases;
+        context.ini = ini.get();
+        dialog->setContext(&context);
+    }
+    kivtest::TempDir folder;
+    std::unique_ptr<IniSettings> ini;
+    TraceWindowContext context;
     CTraceLog log;
     std::unique_ptr<CTraceDlg> dialog;
 };
@@ -312,12 +324,7 @@ TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
     const auto fixture =
         QDir(QStringLiteral(KIV_SOURCE_DIR)).filePath(QStringLiteral("tests/database/fixtures/multiplexed.dbc"));
     ASSERT_TRUE(databases.database(0)->importDbc(fixture.toStdString()));
-    kivtest::TempDir folder;
-    IniSettings ini((folder / "KivPlus.ini").string());
-    TraceWindowContext context;
-    context.databases = &databases;
-    context.ini = &ini;
-    dialog->setContext(&context);
+    giveContext(databases);
 
     ASSERT_TRUE(log.allocate(4, false));
     log.add(record(1000, "Rx", "0x64", "00 F4 01 07 00 00 00 09"));
@@ -358,7 +365,7 @@ TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
     emit list->horizontalHeader()->customContextMenuRequested(QPoint(10, 5));
     EXPECT_TRUE(list->isColumnHidden(8));
     EXPECT_FALSE(dialog->signalsColumnShown());
-    EXPECT_EQ(ini.value("TraceColumns", "Signals1"), "0");
+    EXPECT_EQ(ini->value("TraceColumns", "Signals1"), "0");
     dialog->refreshPage();
     EXPECT_TRUE(list->isColumnHidden(8));
     CTraceDlg again(kCanAllWindow);
@@ -410,12 +417,7 @@ TEST_F(TraceWindow, SignalsColumnShowsDecodedSignalsAndCanBeHidden)
 TEST_F(TraceWindow, ALoadedDatabaseFitsNameAndKeepsWhatTheUserWidened)
 {
     DatabaseChannels databases;
-    kivtest::TempDir folder;
-    IniSettings ini((folder / "KivPlus.ini").string());
-    TraceWindowContext context;
-    context.databases = &databases;
-    context.ini = &ini;
-    dialog->setContext(&context);
+    giveContext(databases);
     fill(3);
     QTableView* list = dialog->traceList();
     const int dataColumn = 6;
